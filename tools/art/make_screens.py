@@ -43,7 +43,7 @@ def build_mail():
 
 def build_svg_sprite(name, source, size):
     rgba = artlib.render_svg(svg(source), size, size)
-    return {name: artlib.bleed(rgba)}
+    return {name: artlib.bleed(rgba, passes=256)}
 
 
 def build_santa():
@@ -63,7 +63,7 @@ def build_pine():
 
 def build_fur():
     import screens_fur
-    return {"fur.rgba": artlib.bleed(screens_fur.dog_picture(svg("dog.svg")))}
+    return {"fur.rgba": artlib.bleed(screens_fur.dog_picture(svg("dog.svg")), passes=256)}
 
 
 def sun_sprite(size=128):
