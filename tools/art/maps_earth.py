@@ -102,6 +102,11 @@ def make(scratch):
                    + (np.array([246, 248, 252], np.float32) - np.array([120, 136, 160], np.float32)) * ground)
     rgb = src + (snow_colour - src) * (0.9 * snow)[..., None]
 
+    # Sea ice (bright water in the photo) turns a cooler, dimmer blue-grey, so the
+    # snowy land stays the brightest thing and the Arctic coasts keep their shape.
+    ice = _smoothstep(90.0, 170.0, lum) * (1.0 - solid)
+    rgb = rgb + (np.array([150, 170, 196], np.float32) - rgb) * (0.55 * ice)[..., None]
+
     # Lift the very dark sea a little toward a deep blue so the oceans read under the
     # dim fill lights, and warm the land a touch.
     sea = 1.0 - solid
