@@ -1,0 +1,231 @@
+// Headless output. The video is piped raw to an ffmpeg child (started with an
+// argument vector, no shell); the sound is collected and muxed in afterwards.
+#include "host/capture.h"
+
+#include <png.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int frame_width = 640;
+constexpr int frame_height = 480;
+constexpr uint32_t audio_rate = 44100;
+
+struct CaptureState {
+    RunMode mode = RunMode::interactive;
+    int fps = 60;
+    std::string output;                 // video file or shot directory
+    std::string video_temp, audio_temp;
+    pid_t encoder = -1;                 // ffmpeg writing the picture-only video
+    int encoder_pipe = -1;              // its stdin
+    bool encoder_failed = false;
+    std::vector<uint8_t> frame;         // last frame read, RGB, top row first
+    bool have_frame = false;
+    std::vector<int16_t> audio;         // interleaved stereo, the whole show
+    std::vector<ShotRequest> shots;     // still to take, in order
+    size_t next_shot = 0;
+};
+CaptureState cap;
+
+pid_t spawn(const std::vector<std::string>& args, int* stdin_pipe) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int fds[2] = {-1, -1};
+    if (stdin_pipe) {
+        if (pipe(fds) != 0) return -1;
+        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+    }
+    pid_t pid = -1;
+    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (stdin_pipe) {
+        close(fds[0]);
+        if (err != 0) close(fds[1]); else *stdin_pipe = fds[1];
+    }
+    return err == 0 ? pid : -1;
+}
+
+bool wait_ok(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool write_all(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+void put_le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+bool write_wav(const std::string& path, const std::vector<int16_t>& stereo) {
+    std::vector<uint8_t> head;
+    const uint32_t data_bytes = uint32_t(stereo.size() * 2);
+    head.insert(head.end(), {'R', 'I', 'F', 'F'});
+    put_le(head, 36 + data_bytes, 4);
+    head.insert(head.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put_le(head, 16, 4);
+    put_le(head, 1, 2);                 // PCM
+    put_le(head, 2, 2);                 // stereo
+    put_le(head, audio_rate, 4);
+    put_le(head, audio_rate * 4, 4);    // bytes per second
+    put_le(head, 4, 2);                 // bytes per frame
+    put_le(head, 16, 2);                // bits per sample
+    head.insert(head.end(), {'d', 'a', 't', 'a'});
+    put_le(head, data_bytes, 4);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(head.data(), 1, head.size(), f) == head.size();
+    // Samples are stored little-endian, as this machine holds them.
+    ok = ok && fwrite(stereo.data(), 2, stereo.size(), f) == stereo.size();
+    return fclose(f) == 0 && ok;
+}
+
+void read_frame() {
+    cap.frame.resize(size_t(frame_width) * frame_height * 3);
+    platform_read_frame(cap.frame.data(), frame_width, frame_height);
+    cap.have_frame = true;
+}
+
+void encode_frame() {
+    if (cap.encoder_pipe < 0 || cap.encoder_failed) return;
+    if (!cap.have_frame) read_frame();
+    if (!write_all(cap.encoder_pipe, cap.frame.data(), cap.frame.size())) cap.encoder_failed = true;
+}
+
+void write_shot(const ShotRequest& shot) {
+    std::string label = shot.label;
+    for (char& c : label)
+        if (c == '/') c = '-';
+    const std::string path = cap.output + "/shot-" + label + ".png";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = frame_width;
+    image.height = frame_height;
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, cap.frame.data(), frame_width * 3, nullptr))
+        fprintf(stderr, "xmasdemo: cannot write %s: %s\n", path.c_str(), image.message);
+    else
+        fprintf(stderr, "xmasdemo: wrote %s\n", path.c_str());
+}
+
+}  // namespace
+
+bool capture_start(const DemoOptions& options) {
+    cap.mode = options.mode;
+    cap.fps = options.fps;
+    cap.output = options.output;
+    cap.shots = options.shots;
+    if (cap.mode == RunMode::shots) {
+        if (mkdir(cap.output.c_str(), 0755) != 0 && errno != EEXIST) {
+            fprintf(stderr, "xmasdemo: cannot create %s: %s\n", cap.output.c_str(), strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    if (cap.mode != RunMode::capture) return true;
+    signal(SIGPIPE, SIG_IGN);  // a dead encoder shows as a failed write instead
+    cap.video_temp = cap.output + ".video.mp4";
+    cap.audio_temp = cap.output + ".audio.wav";
+    const std::string size = std::to_string(frame_width) + "x" + std::to_string(frame_height);
+    cap.encoder = spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
+                         "-r", std::to_string(cap.fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "veryfast",
+                         "-crf", "18", "-pix_fmt", "yuv420p", cap.video_temp},
+                        &cap.encoder_pipe);
+    if (cap.encoder < 0) {
+        fprintf(stderr, "xmasdemo: cannot start ffmpeg (is it installed?)\n");
+        return false;
+    }
+    // About four minutes of stereo at 44.1 kHz.
+    cap.audio.reserve(size_t(audio_rate) * 2 * 260);
+    return true;
+}
+
+void capture_loading_frame(int frame_index) {
+    cap.have_frame = false;
+    if (cap.mode == RunMode::capture) encode_frame();
+    while (cap.mode == RunMode::shots && cap.next_shot < cap.shots.size() && cap.shots[cap.next_shot].loading &&
+           cap.shots[cap.next_shot].frame <= frame_index) {
+        if (!cap.have_frame) read_frame();
+        write_shot(cap.shots[cap.next_shot++]);
+    }
+}
+
+void capture_playback_frame(uint32_t position) {
+    cap.have_frame = false;
+    if (cap.mode == RunMode::capture) encode_frame();
+    // Loading-phase requests that were never reached (the phase was shorter) are skipped.
+    while (cap.mode == RunMode::shots && cap.next_shot < cap.shots.size() &&
+           (cap.shots[cap.next_shot].loading || cap.shots[cap.next_shot].position <= position)) {
+        if (cap.shots[cap.next_shot].loading) {
+            ++cap.next_shot;
+            continue;
+        }
+        if (!cap.have_frame) read_frame();
+        write_shot(cap.shots[cap.next_shot++]);
+    }
+}
+
+void capture_repeat_frame() {
+    if (cap.mode == RunMode::capture) encode_frame();
+}
+
+void capture_audio(const int16_t* stereo, uint32_t frames) {
+    if (cap.mode == RunMode::capture) cap.audio.insert(cap.audio.end(), stereo, stereo + size_t(frames) * 2);
+}
+
+bool capture_wants_more() {
+    return cap.mode != RunMode::shots || cap.next_shot < cap.shots.size();
+}
+
+bool capture_finish() {
+    if (cap.mode != RunMode::capture) return true;
+    close(cap.encoder_pipe);
+    cap.encoder_pipe = -1;
+    bool ok = wait_ok(cap.encoder) && !cap.encoder_failed;
+    if (!ok) fprintf(stderr, "xmasdemo: the video encoder failed\n");
+    if (ok && !write_wav(cap.audio_temp, cap.audio)) {
+        fprintf(stderr, "xmasdemo: cannot write %s\n", cap.audio_temp.c_str());
+        ok = false;
+    }
+    if (ok) {
+        const pid_t mux = spawn({"ffmpeg", "-y", "-loglevel", "error", "-i", cap.video_temp, "-i", cap.audio_temp,
+                                 "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart",
+                                 cap.output},
+                                nullptr);
+        ok = mux >= 0 && wait_ok(mux);
+        if (!ok) fprintf(stderr, "xmasdemo: muxing the sound into %s failed\n", cap.output.c_str());
+    }
+    unlink(cap.video_temp.c_str());
+    unlink(cap.audio_temp.c_str());
+    if (ok) fprintf(stderr, "xmasdemo: wrote %s\n", cap.output.c_str());
+    return ok;
+}

@@ -1,0 +1,17 @@
+// What the host calls in the other subsystems, in start-up and shutdown order.
+// (Tests link fakes of these to run the host without sound or pictures.)
+#pragma once
+#include <cstdint>
+
+int music_init();          // music subsystem: loads the module, opens the audio output
+int music_start();         // pre-mixes and starts playback
+int music_shutdown();      // frees the song, closes the output
+int music_row();           // row of the block being heard
+int music_order();         // order of the block being heard
+void player_stream_poll(); // one poll of the streaming loop (virtual clock: main thread)
+
+void audio_use_virtual_clock(bool on);                 // before music_init
+void audio_advance(uint32_t frames, int16_t* out);     // virtual clock: frames played
+
+int init_gl_helpers();     // shared GL helpers (quadric, ramp texture)
+int release_gl_helpers();

@@ -1,0 +1,319 @@
+// Program entry and conductor: start-up, the loading phase, timeline playback
+// with frame pacing, and shutdown.
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/capture.h"
+#include "host/conducted.h"
+#include "host/options.h"
+#include "host/show.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int screen_width = 640;
+constexpr int screen_height = 480;
+constexpr uint32_t mixing_rate = 44100;            // frames per second of the audio output
+constexpr uint64_t virtual_ticks_per_second = 1000000000;  // virtual counter: nanoseconds
+constexpr GLbitfield all_attrib_bits_gl11 = 0x000FFFFF;    // every attribute group of GL 1.1
+constexpr int fade_frames = 64;
+constexpr int pause_ms = 500;                      // between loading and playback
+constexpr const char* window_title = "glimmer haven xmas demo 2003";
+
+DemoOptions options;        // parsed command line
+
+// Frame timer: seconds per counter tick, the last mark, the last lap.
+struct FrameTimer {
+    double reciprocal = 0.0;
+    uint64_t mark = 0;
+    double last_lap = 0.0;
+};
+FrameTimer timer;
+
+// Virtual clock of headless runs: frames presented so far and the audio frames
+// that went with them.
+struct VirtualRun {
+    uint64_t frames = 0;
+    uint64_t audio_frames = 0;
+    bool music_playing = false;
+    std::vector<int16_t> audio_buffer;
+};
+VirtualRun virtual_run;
+
+// Render times per scene entry for --bench.
+struct SceneStats { int frames = 0; double total_ms = 0.0; double worst_ms = 0.0; };
+
+int current_entry_index = 0;
+
+int timer_start() {
+    const uint64_t frequency = platform_counter_frequency();
+    if (frequency == 0) return 0;
+    timer.reciprocal = 1.0 / double(frequency);
+    timer.mark = platform_counter();
+    return 1;
+}
+
+double timer_elapsed() { return double(platform_counter() - timer.mark) * timer.reciprocal; }
+
+void timer_lap() {
+    const uint64_t now = platform_counter();
+    timer.last_lap = double(now - timer.mark) * timer.reciprocal;
+    timer.mark = now;
+}
+
+double timer_last_lap() { return timer.last_lap; }
+
+bool headless() { return options.mode != RunMode::interactive; }
+
+// Headless runs: one presented frame lasts exactly 1/fps s of the virtual clock,
+// and the audio device plays exactly the frames due in that time. The streaming
+// step runs here, on the main thread, so the run is deterministic.
+void advance_virtual_frame() {
+    if (!headless()) return;
+    ++virtual_run.frames;
+    platform_set_virtual_counter(virtual_run.frames * virtual_ticks_per_second / uint64_t(options.fps));
+    const uint64_t due = virtual_run.frames * mixing_rate / uint64_t(options.fps);
+    const uint32_t count = uint32_t(due - virtual_run.audio_frames);
+    virtual_run.audio_frames = due;
+    virtual_run.audio_buffer.resize(size_t(count) * 2);
+    audio_advance(count, virtual_run.audio_buffer.data());
+    capture_audio(virtual_run.audio_buffer.data(), count);
+    if (virtual_run.music_playing) player_stream_poll();
+}
+
+void present_frame() {
+    platform_swap_buffers();
+    advance_virtual_frame();
+}
+
+void pump_messages() { platform_pump_events(); }
+
+bool ask_fullscreen() {
+    // A box that cannot be shown at all (no display) is asked once more at most,
+    // then taken as No.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const MessageBoxResult answer =
+            platform_ask_yes_no("do you want fullscreen shenanigans ?", "glimmerhaven xmas demo 2003");
+        if (answer == MessageBoxResult::yes) return true;
+        if (answer == MessageBoxResult::no) return false;
+    }
+    return false;
+}
+
+int startup_failed(const char* what) {
+    fprintf(stderr, "xmasdemo: start-up failed: %s\n", what);
+    return 1;
+}
+
+void draw_quad(float x0, float y0, float x1, float y1) {
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+}
+
+// One loader step per frame behind a growing white bar, then a 64-frame fade.
+void run_loading_phase(const LoaderTable& loader) {
+    if (quit_requested()) return;
+    uint32_t index = 0;
+    bool done = loader.count == 0;
+    float bar_width = 0.0f;
+    const float width_step = loader.count ? 640.0f / float(loader.count) : 640.0f;
+    int fade = fade_frames;
+    char text[80];
+    for (int frame = 0; fade > 0; ++frame) {
+        pump_messages();
+        if (!done && loader.steps[index]() == 0) {
+            char reason[64];
+            snprintf(reason, sizeof reason, "loading step %d failed", int(index));
+            fail_run(reason);
+            snprintf(text, sizeof text, "whatafuck? init: %d", int(index));
+            platform_show_ok(text, "FUCK");
+        }
+        glPushAttrib(all_attrib_bits_gl11);
+        glShadeModel(GL_FLAT);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 640, 480, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!done) {
+            ++index;
+            if (index >= loader.count) done = true;
+            bar_width += width_step;
+        }
+        glColor4f(1, 1, 1, 1);
+        draw_quad(0, 200, bar_width, 280);
+        glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+        glEnable(GL_BLEND);
+        if (done) {
+            // Scales what is already drawn by fade / 64.
+            glColor4f(0, 0, 0, float(fade) / 64.0f);
+            draw_quad(0, 0, 640, 480);
+            --fade;
+        }
+        glPopAttrib();
+        capture_loading_frame(frame);
+        present_frame();
+        if (quit_requested()) break;
+    }
+}
+
+void pause_before_playback() {
+    if (!headless()) {
+        platform_sleep_ms(pause_ms);
+        return;
+    }
+    // The screen keeps its last (black) picture and the device is silent.
+    const int frames = (pause_ms * options.fps + 500) / 1000;
+    for (int i = 0; i < frames; ++i) {
+        capture_repeat_frame();
+        advance_virtual_frame();
+    }
+}
+
+void report_progress(int order, int row, bool last) {
+    const bool tty = isatty(2);
+    const double seconds = double(virtual_run.frames) / options.fps;
+    static double next_report = 0.0;
+    if (!last && seconds < next_report) return;
+    next_report = seconds + (tty ? 1.0 : 15.0);
+    fprintf(stderr, "%sxmasdemo: %.0f s of show rendered, order %d row %d%s", tty ? "\r" : "", seconds, order, row,
+            tty && !last ? "" : "\n");
+}
+
+void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes, int entry_count) {
+    printf("scene  start   frames  mean ms  worst ms  layers\n");
+    double total = 0.0;
+    int frames = 0;
+    for (int i = 0; i < entry_count; ++i) {
+        const SceneStats& s = stats[size_t(i)];
+        if (s.frames == 0) continue;
+        std::string names;
+        for (uint32_t l = 0; l < scenes[i].layer_count; ++l)
+            names += std::string(l ? ", " : "") + layer_name(scenes[i].layers[l]);
+        printf("%5d  %2u/%-2u  %6d  %7.2f  %8.2f  %s\n", i, scenes[i].start / 64, scenes[i].start % 64, s.frames,
+               s.total_ms / s.frames, s.worst_ms, names.c_str());
+        total += s.total_ms;
+        frames += s.frames;
+    }
+    if (frames) printf("all    %6d frames, mean %.2f ms (%.0f frames per second)\n", frames, total / frames,
+                       1000.0 * frames / total);
+}
+
+// Plays the timeline until the end marker or quit. Returns normally in every case.
+void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
+    int time_ms = 0;
+    int frame_ms = 0;
+    SceneEntry* entry = scenes;
+    current_entry_index = 0;
+    std::vector<SceneStats> stats(static_cast<size_t>(entry_count));
+    bool stop = false;
+    while (!stop) {
+        if (entry->layer_count == 0) break;
+        const auto render_begin = std::chrono::steady_clock::now();
+        pump_messages();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const int row = music_row();
+        const int order = music_order();
+        const uint32_t position = song_position(order, row);
+        // At most one entry per frame: a jump over several starts catches up frame by frame.
+        if (current_entry_index + 1 < entry_count && position >= entry[1].start) {
+            ++entry;
+            ++current_entry_index;
+        }
+        if (entry->curve_count > 0) sample_motion_curves(time_ms, entry->curve_count, entry->curve_ids);
+        for (uint32_t l = 0; l < entry->layer_count; ++l)
+            entry->layers[l](order, row, int(entry->start), time_ms, frame_ms);
+        capture_playback_frame(position);
+        platform_swap_buffers();
+        const double render_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - render_begin).count();
+        SceneStats& s = stats[size_t(current_entry_index)];
+        ++s.frames;
+        s.total_ms += render_ms;
+        if (render_ms > s.worst_ms) s.worst_ms = render_ms;
+        advance_virtual_frame();
+        while (timer_elapsed() <= frame_period) platform_sleep_ms(0);
+        timer_lap();
+        frame_ms = int(timer_last_lap() * 1000.0);
+        time_ms += frame_ms;
+        if (headless()) report_progress(order, row, false);
+        if (!capture_wants_more()) stop = true;
+        if (quit_requested()) stop = true;
+    }
+    if (headless()) report_progress(music_order(), music_row(), true);
+    if (options.mode == RunMode::bench) print_bench(stats, scenes, entry_count);
+}
+
+}  // namespace
+
+uint32_t calendar_seed() { return options.name_seed_set ? options.name_seed : uint32_t(time(nullptr)); }
+
+int current_scene_index() { return current_entry_index; }
+
+int demo_main(int argc, char** argv, const ShowContent& show) {
+    int exit_code = 0;
+    if (!parse_options(argc, argv, &options, &exit_code)) return exit_code;
+    if (headless()) {
+        platform_set_headless(true);
+        platform_use_virtual_clock(virtual_ticks_per_second);
+        audio_use_virtual_clock(true);
+    }
+
+    // Start-up, in this order; any failure ends the program at once.
+    const bool fullscreen = options.fullscreen >= 0 ? options.fullscreen == 1 : !headless() && ask_fullscreen();
+    if (!platform_open_window(screen_width, screen_height, fullscreen, window_title))
+        return startup_failed("no window or no OpenGL context");
+    platform_set_quit_handler(request_quit);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    double rate = headless() ? double(options.fps) : platform_refresh_rate();
+    if (rate < 60.0) rate = 60.0;  // unknown, hardware default (0, 1) or slow displays
+    const double frame_period = 1.0 / rate;
+    if (!arena_start()) return startup_failed("cannot allocate the arena");
+    LoaderTable* loader = build_loader_table(show);
+    if (!loader) return startup_failed("cannot build the loader table");
+    int entry_count = 0;
+    SceneEntry* scenes = build_scene_table(show, &entry_count);
+    if (!scenes || entry_count == 0) return startup_failed("cannot build the scene table");
+    if (!music_init()) return startup_failed("cannot start the music (no audio device, or the module does not load)");
+    if (!init_gl_helpers()) return startup_failed("cannot make the shared GL helpers");
+    if (!capture_start(options)) return startup_failed("cannot start the capture");
+    // The loading phase runs at the speed of the buffer swap: wait for vertical blank
+    // where the driver offers it; headless runs never wait.
+    platform_set_swap_interval(headless() ? 0 : 1);
+
+    run_loading_phase(*loader);
+
+    pause_before_playback();
+    music_start();
+    virtual_run.music_playing = true;
+    timer_start();
+    if (!quit_requested()) run_playback(scenes, entry_count, frame_period);
+
+    // Shutdown, in this order.
+    release_gl_helpers();
+    music_shutdown();
+    arena_release();
+    platform_close_window();
+    const bool captured = capture_finish();
+    return run_failed() || !captured ? 1 : 0;
+}

@@ -1,0 +1,140 @@
+// Command-line parsing.
+#include "host/options.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* usage_text =
+    "usage: xmasdemo [--windowed | --fullscreen]\n"
+    "       xmasdemo --capture FILE.mp4 [--fps N] [--name-seed N]\n"
+    "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--fps N] [--name-seed N]\n"
+    "       xmasdemo --bench [--fps N]\n"
+    "\n"
+    "With no option the demo asks whether to run full screen and plays in a window;\n"
+    "Escape or closing the window ends it.\n"
+    "\n"
+    "  --windowed, --fullscreen  skip the question\n"
+    "  --capture FILE   render the whole show without a display to a video file\n"
+    "                   (H.264 + AAC in MP4, through ffmpeg), with its sound\n"
+    "  --shots DIR      write DIR/shot-ORDER-ROW.png for the first frame at or after\n"
+    "                   each position given with --at, then stop; Ln (e.g. L5) names\n"
+    "                   frame n of the loading phase\n"
+    "  --at LIST        comma-separated positions for --shots\n"
+    "  --bench          play the show without a display as fast as it renders and print\n"
+    "                   each scene's frame count and mean and worst render time\n"
+    "  --fps N          frame rate of headless runs (default 60). Scene changes follow\n"
+    "                   the music at any rate, but in-scene animation counts whole\n"
+    "                   milliseconds per frame, so a rate other than 60 shifts it\n"
+    "                   against the music\n"
+    "  --name-seed N    fix the generated name, for repeatable captures\n"
+    "  --help           this text\n"
+    "\n"
+    "Headless runs need no display and no sound card, run on a virtual clock\n"
+    "(each frame lasts exactly 1/fps s) and give the same pictures and sound every time.\n";
+
+bool parse_int(const char* text, long lo, long hi, long* out) {
+    char* end = nullptr;
+    long v = strtol(text, &end, 10);
+    if (!*text || *end || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool parse_shot(const std::string& item, ShotRequest* shot) {
+    shot->label = item;
+    long a = 0, b = 0;
+    if (!item.empty() && (item[0] == 'L' || item[0] == 'l')) {
+        shot->loading = true;
+        if (!parse_int(item.c_str() + 1, 0, 1000000, &a)) return false;
+        shot->frame = int(a);
+        return true;
+    }
+    const size_t slash = item.find('/');
+    if (slash == std::string::npos) return false;
+    if (!parse_int(item.substr(0, slash).c_str(), 0, 255, &a)) return false;
+    if (!parse_int(item.substr(slash + 1).c_str(), 0, 63, &b)) return false;
+    shot->loading = false;
+    shot->position = uint32_t(a * 64 + b);
+    return true;
+}
+
+bool fail(const char* what, const char* arg, int* exit_code) {
+    fprintf(stderr, "xmasdemo: %s%s%s\n(try --help)\n", what, arg ? ": " : "", arg ? arg : "");
+    *exit_code = 2;
+    return false;
+}
+
+}  // namespace
+
+bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) {
+    std::string at_list;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)name;
+            return argv[++i];
+        };
+        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            fputs(usage_text, stdout);
+            *exit_code = 0;
+            return false;
+        } else if (!strcmp(a, "--windowed")) {
+            options->fullscreen = 0;
+        } else if (!strcmp(a, "--fullscreen")) {
+            options->fullscreen = 1;
+        } else if (!strcmp(a, "--capture")) {
+            const char* v = value(a);
+            if (!v) return fail("--capture needs a file name", nullptr, exit_code);
+            options->mode = RunMode::capture;
+            options->output = v;
+        } else if (!strcmp(a, "--shots")) {
+            const char* v = value(a);
+            if (!v) return fail("--shots needs a directory", nullptr, exit_code);
+            options->mode = RunMode::shots;
+            options->output = v;
+        } else if (!strcmp(a, "--at")) {
+            const char* v = value(a);
+            if (!v) return fail("--at needs a list of positions", nullptr, exit_code);
+            at_list = v;
+        } else if (!strcmp(a, "--bench")) {
+            options->mode = RunMode::bench;
+        } else if (!strcmp(a, "--fps")) {
+            const char* v = value(a);
+            long n = 0;
+            if (!v || !parse_int(v, 1, 240, &n)) return fail("--fps needs a number from 1 to 240", v, exit_code);
+            options->fps = int(n);
+        } else if (!strcmp(a, "--name-seed")) {
+            const char* v = value(a);
+            long n = 0;
+            if (!v || !parse_int(v, 0, 4294967295L, &n)) return fail("--name-seed needs a number", v, exit_code);
+            options->name_seed_set = true;
+            options->name_seed = uint32_t(n);
+        } else {
+            return fail("unknown option", a, exit_code);
+        }
+    }
+    if (options->mode == RunMode::shots) {
+        if (at_list.empty()) return fail("--shots needs --at", nullptr, exit_code);
+        size_t start = 0;
+        while (start <= at_list.size()) {
+            const size_t comma = std::min(at_list.find(',', start), at_list.size());
+            ShotRequest shot{};
+            if (!parse_shot(at_list.substr(start, comma - start), &shot))
+                return fail("bad position (ORDER/ROW or Ln)", at_list.substr(start, comma - start).c_str(), exit_code);
+            options->shots.push_back(shot);
+            start = comma + 1;
+        }
+        std::stable_sort(options->shots.begin(), options->shots.end(), [](const ShotRequest& x, const ShotRequest& y) {
+            if (x.loading != y.loading) return x.loading;
+            return x.loading ? x.frame < y.frame : x.position < y.position;
+        });
+    } else if (!at_list.empty()) {
+        return fail("--at is only for --shots", nullptr, exit_code);
+    }
+    return true;
+}

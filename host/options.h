@@ -1,0 +1,31 @@
+// Command line of the demo. With no argument the program asks the full-screen
+// question and plays in a window, exactly as without a command line.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class RunMode { interactive, capture, shots, bench };
+
+// One requested screenshot: the first frame at or after a song position, or a
+// frame of the loading phase (0-based).
+struct ShotRequest {
+    bool loading;            // true: `frame` counts loading-phase frames
+    uint32_t position;       // song position (order * 64 + row) when !loading
+    int frame;               // loading frame index when loading
+    std::string label;       // as written on the command line, used in the file name
+};
+
+struct DemoOptions {
+    RunMode mode = RunMode::interactive;
+    int fullscreen = -1;             // -1 ask, 0 windowed, 1 full screen
+    std::string output;              // capture: video file; shots: directory
+    std::vector<ShotRequest> shots;  // sorted: loading frames first, then by position
+    int fps = 60;                    // frames per second of the virtual clock
+    bool name_seed_set = false;
+    uint32_t name_seed = 0;
+};
+
+// Parses argv; on error or --help prints to stderr/stdout and returns false with
+// *exit_code set (0 for --help, 2 for a usage error).
+[[nodiscard]] bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code);

@@ -1,0 +1,63 @@
+// Decoding the loader table and the scene script into the arena.
+#include "host/show.h"
+
+namespace {
+const ShowContent* running_show = nullptr;  // the show whose tables were built last
+}
+
+LoaderTable* build_loader_table(const ShowContent& show) {
+    running_show = &show;
+    auto* table = static_cast<LoaderTable*>(arena_alloc(int(sizeof(LoaderTable))));
+    if (!table) return nullptr;
+    table->count = show.loader_step_count;
+    table->steps = static_cast<LoaderStep*>(arena_alloc(int(table->count * sizeof(LoaderStep))));
+    if (!table->steps && table->count) return nullptr;
+    for (uint32_t i = 0; i < table->count; ++i) table->steps[i] = show.loader_steps[i];
+    return table;
+}
+
+SceneEntry* build_scene_table(const ShowContent& show, int* entry_count) {
+    running_show = &show;
+    const uint32_t* w = show.script_words;
+    const uint32_t* end = w + show.script_word_count;
+    *entry_count = 0;
+    if (w == end) return nullptr;
+    const uint32_t count = *w++;
+    auto* entries = static_cast<SceneEntry*>(arena_alloc(int(count * sizeof(SceneEntry))));
+    if (!entries) return nullptr;
+    // Every read is checked against the end of the words: a short script ends the
+    // decoding as if its last entry were complete.
+    for (uint32_t e = 0; e < count && end - w >= 2; ++e) {
+        SceneEntry& entry = entries[e];
+        entry.start = *w++;
+        entry.layer_count = *w++;
+        *entry_count = int(e) + 1;
+        if (entry.layer_count == 0) return entries;
+        if (uint64_t(end - w) < entry.layer_count + 1) return nullptr;
+        entry.layers = static_cast<LayerFn*>(arena_alloc(int(entry.layer_count * sizeof(LayerFn))));
+        if (!entry.layers) return nullptr;
+        for (uint32_t l = 0; l < entry.layer_count; ++l) {
+            const uint32_t index = *w++;
+            if (index >= show.layer_count) return nullptr;  // a word that names no layer
+            entry.layers[l] = show.layers[index];
+        }
+        entry.curve_count = int32_t(*w++);
+        if (entry.curve_count > 0) {
+            if (end - w < entry.curve_count) return nullptr;
+            entry.curve_ids = static_cast<int*>(arena_alloc(int(entry.curve_count * sizeof(int))));
+            if (!entry.curve_ids) return nullptr;
+            for (int c = 0; c < entry.curve_count; ++c) entry.curve_ids[c] = int(*w++);
+        } else {
+            entry.curve_count = 0;
+            entry.curve_ids = nullptr;
+        }
+    }
+    return entries;
+}
+
+const char* layer_name(LayerFn fn) {
+    if (!running_show || !running_show->layer_names) return "?";
+    for (size_t i = 0; i < running_show->layer_count; ++i)
+        if (running_show->layers[i] == fn) return running_show->layer_names[i];
+    return "?";
+}

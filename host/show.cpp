@@ -1,0 +1,118 @@
+// The built-in show: the loader table, the table of layer functions and the
+// scene script that names them by index.
+#include "host/layers.h"
+#include "host/show.h"
+
+namespace {
+
+// Layer functions by LayerId. Layers not built yet are stand-ins.
+const LayerFn layer_table[] = {
+    placeholder_layer<L_terminal_backdrop>,     // layer_terminal_backdrop
+    placeholder_layer<L_incoming_transmission>, // layer_incoming_transmission
+    placeholder_layer<L_noise_overlay>,         // layer_noise_overlay
+    placeholder_layer<L_transmission_page_1>,   // layer_transmission_page_1
+    placeholder_layer<L_transmission_page_2>,   // layer_transmission_page_2
+    placeholder_layer<L_transmission_page_3>,   // layer_transmission_page_3
+    placeholder_layer<L_transmission_page_4>,   // layer_transmission_page_4
+    placeholder_layer<L_transmission_page_5>,   // layer_transmission_page_5
+    placeholder_layer<L_transmission_ends>,     // layer_transmission_ends
+    placeholder_layer<L_logo_flash>,            // layer_logo_flash
+    placeholder_layer<L_closing_scroll>,        // layer_closing_scroll
+    placeholder_layer<L_screenshot_panels>,     // draw_screenshot_panels
+    placeholder_layer<L_earth_orbit>,           // layer_earth_orbit
+    placeholder_layer<L_earth_lookat>,          // layer_earth_lookat
+    placeholder_layer<L_earth_explosion>,       // layer_earth_explosion
+    placeholder_layer<L_furniture_drop>,        // layer_furniture_drop
+    placeholder_layer<L_rocket_launch>,         // layer_rocket_launch
+    placeholder_layer<L_silo_launch>,           // layer_silo_launch
+    placeholder_layer<L_button_press>,          // layer_button_press
+    placeholder_layer<L_backdrop_sky>,          // layer_backdrop_sky
+    placeholder_layer<L_snowfall>,              // layer_snowfall
+    placeholder_layer<L_leaning_tower>,         // layer_leaning_tower
+    placeholder_layer<L_backdrop_warm>,         // layer_backdrop_warm
+    placeholder_layer<L_frog_eyes>,             // layer_frog_eyes
+    placeholder_layer<L_map_route>,             // layer_map_route
+    placeholder_layer<L_window_scene>,          // draw_window_scene
+    placeholder_layer<L_window_scene_rocket>,   // draw_window_scene_rocket
+    placeholder_layer<L_ornament_scene>,        // draw_ornament_scene
+    placeholder_layer<L_ring_tunnel>,           // draw_ring_tunnel
+    placeholder_layer<L_snowfield_rocket>,      // draw_snowfield_rocket
+    placeholder_layer<L_snowfield_glow>,        // draw_snowfield_glow
+};
+static_assert(sizeof layer_table / sizeof layer_table[0] == layer_id_count);
+
+const char* const layer_names[] = {
+    "layer_terminal_backdrop", "layer_incoming_transmission", "layer_noise_overlay",
+    "layer_transmission_page_1", "layer_transmission_page_2", "layer_transmission_page_3",
+    "layer_transmission_page_4", "layer_transmission_page_5", "layer_transmission_ends",
+    "layer_logo_flash", "layer_closing_scroll", "draw_screenshot_panels",
+    "layer_earth_orbit", "layer_earth_lookat", "layer_earth_explosion",
+    "layer_furniture_drop", "layer_rocket_launch", "layer_silo_launch",
+    "layer_button_press", "layer_backdrop_sky", "layer_snowfall", "layer_leaning_tower", "layer_backdrop_warm",
+    "layer_frog_eyes", "layer_map_route", "draw_window_scene", "draw_window_scene_rocket",
+    "draw_ornament_scene", "draw_ring_tunnel", "draw_snowfield_rocket", "draw_snowfield_glow",
+};
+static_assert(sizeof layer_names / sizeof layer_names[0] == layer_id_count);
+
+// The loading phase runs these in order; the index is the number a failure shows.
+const LoaderStep loader_steps[] = {
+    load_motion_curves,   // 0: the 17 motion curves as floats
+    placeholder_step,     // 1: init_chrome_envmap: the grey sphere-map texture
+    placeholder_step,     // 2: init_snowfield: height map, pines, tree columns, ring list
+    placeholder_step,     // 3: init_glow_and_silo: glow sprite, ring-disk and silo-wall lists
+    placeholder_step,     // 4: init_screen_images: the fifteen pictures as tile sets
+    placeholder_step,     // 5: init_screenshot_textures: the eight screenshot panels
+    placeholder_step,     // 6: init_terminal_textures: glyphs, scan bar, logo, name, page three
+    placeholder_step,     // 7: init_noise_textures: the two noise textures
+    placeholder_step,     // 8: init_window_scene_textures: window scene sprites
+    placeholder_step,     // 9: init_earth: planet mesh and textures, debris, sparks, halo
+    placeholder_step,     // 10: init_ornament_scene: fur textures, reflection map, ornaments
+    placeholder_step,     // 11: init_scene_props: tower, eyeball, boxes, cylinders, snow layers
+    placeholder_step,     // 12: init_exhaust_tables: the rocket exhaust tables
+};
+constexpr uint32_t loader_step_count = sizeof loader_steps / sizeof loader_steps[0];
+static_assert(loader_step_count == 13);
+
+constexpr uint32_t at(uint32_t order, uint32_t row) { return order * 64 + row; }
+
+// Scene script words: entry count, then per entry: start, layer count, layer
+// ids, curve count, curve ids. The entry without layers ends the show.
+const uint32_t script_words[] = {
+    27,
+    at(0, 0), 3, L_terminal_backdrop, L_incoming_transmission, L_noise_overlay, 0,
+    at(1, 0), 3, L_terminal_backdrop, L_transmission_page_1, L_noise_overlay, 0,
+    at(13, 0), 2, L_screenshot_panels, L_transmission_page_2, 0,
+    at(18, 0), 3, L_terminal_backdrop, L_transmission_page_3, L_noise_overlay, 0,
+    at(31, 0), 3, L_earth_orbit, L_furniture_drop, L_transmission_page_4, 0,
+    at(34, 0), 1, L_button_press, 2, 2, 9,
+    at(34, 32), 2, L_earth_orbit, L_rocket_launch, 4, 8, 10, 11, 12,
+    at(36, 0), 1, L_silo_launch, 1, 13,
+    at(36, 32), 1, L_ring_tunnel, 1, 16,
+    at(38, 0), 2, L_backdrop_sky, L_snowfall, 0,
+    at(42, 0), 2, L_backdrop_sky, L_window_scene, 1, 14,
+    at(46, 0), 1, L_earth_lookat, 0,
+    at(47, 0), 1, L_map_route, 1, 6,
+    at(48, 0), 1, L_frog_eyes, 4, 3, 4, 5, 6,
+    at(49, 0), 1, L_map_route, 1, 6,
+    at(50, 0), 2, L_backdrop_sky, L_leaning_tower, 2, 7, 6,
+    at(51, 0), 1, L_map_route, 1, 6,
+    at(52, 0), 2, L_backdrop_sky, L_ornament_scene, 1, 6,
+    at(54, 0), 1, L_map_route, 1, 6,
+    at(55, 0), 2, L_backdrop_sky, L_snowfield_rocket, 1, 0,
+    at(57, 0), 2, L_backdrop_sky, L_window_scene_rocket, 1, 15,
+    at(59, 0), 2, L_backdrop_warm, L_snowfield_glow, 0,
+    at(62, 0), 3, L_earth_explosion, L_logo_flash, L_closing_scroll, 0,
+    at(74, 0), 3, L_terminal_backdrop, L_transmission_page_5, L_noise_overlay, 0,
+    at(76, 0), 3, L_terminal_backdrop, L_transmission_ends, L_noise_overlay, 0,
+    at(77, 0), 3, L_terminal_backdrop, L_transmission_ends, L_noise_overlay, 0,
+    at(78, 60), 0,
+};
+
+}  // namespace
+
+ShowContent builtin_show() {
+    return {script_words,  sizeof script_words / sizeof script_words[0],
+            layer_table,   layer_id_count,
+            layer_names,   loader_steps,
+            loader_step_count};
+}

@@ -1,0 +1,63 @@
+// Platform layer: the few operating-system services the demo needs (window with
+// a GL 1.x context, events, message boxes, a high-resolution counter, sleeping,
+// threads), on SDL2 and Mesa. Everything here runs on the main thread unless a
+// comment says otherwise.
+//
+//   platform_open_window(640, 480, want_fullscreen, title);  // once
+//   while (...) { platform_pump_events(); draw; platform_swap_buffers(); }
+//   platform_close_window();
+#pragma once
+#include <cstdint>
+
+enum class MessageBoxResult { yes, no, ok, failed };
+
+// Headless runs draw into an invisible surface (no display, no input) and may run
+// on a virtual clock instead of the real counter. Call before platform_open_window.
+void platform_set_headless(bool headless);
+bool platform_is_headless();
+
+// Asks a Yes/No question with no owner window. `failed` when no box can be shown.
+MessageBoxResult platform_ask_yes_no(const char* text, const char* caption);
+// Shows an OK box owned by the window when one is open; `failed` when it cannot.
+MessageBoxResult platform_show_ok(const char* text, const char* caption);
+
+// Opens the single window with an RGBA double-buffered GL 1.x compatibility
+// context (at least 16 depth bits) and a width x height client area, and makes
+// the context current. Full screen is tried only when asked and falls back to
+// windowed silently. Returns false (after printing a one-line reason on stderr)
+// when no window or no context can be made.
+[[nodiscard]] bool platform_open_window(int width, int height, bool want_fullscreen, const char* title);
+bool platform_is_fullscreen();            // true only when the display really switched
+double platform_refresh_rate();           // Hz of the window's display; 0 when unknown
+void platform_swap_buffers();             // presents the back buffer
+void platform_set_swap_interval(int n);   // 1 = wait for vertical blank where the driver can
+void platform_close_window();             // destroys context and window, restores the mode
+void* platform_gl_proc_address(const char* name);  // driver entry point or null
+
+// Drains all pending events; Escape key-down and window close raise the quit
+// callback installed here (called on the main thread inside this function).
+void platform_pump_events();
+void platform_set_quit_handler(void (*on_quit)());
+
+// High-resolution counter: ticks and ticks per second. On the virtual clock the
+// counter only moves through platform_advance_virtual_clock and the yield below.
+uint64_t platform_counter();
+uint64_t platform_counter_frequency();
+// Sleeps ms milliseconds; 0 only yields the processor. On the virtual clock a
+// sleep advances the virtual counter by ms (0 ms moves it by one tick, so that a
+// busy wait on the counter always ends).
+void platform_sleep_ms(int ms);
+
+// Virtual clock for deterministic headless runs: the counter starts at 0 and
+// moves only when told. frequency: ticks per second.
+void platform_use_virtual_clock(uint64_t frequency);
+bool platform_virtual_clock();
+void platform_set_virtual_counter(uint64_t ticks);  // never moves it backwards
+
+// Starts a detached thread at the highest priority the system allows (falls back
+// to normal priority silently). The thread owns nothing of the caller's.
+[[nodiscard]] bool platform_start_thread(int (*body)(void*), void* arg, const char* name);
+
+// Reads the frame being drawn (the back buffer, before the swap) as RGB rows,
+// top row first, into rgb (width * height * 3 bytes).
+void platform_read_frame(uint8_t* rgb, int width, int height);

@@ -1,0 +1,242 @@
+// Platform layer on SDL2 with an OpenGL 1.x compatibility context.
+#include "platform/platform.h"
+
+#include <SDL2/SDL.h>
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct PlatformState {
+    SDL_Window* window = nullptr;          // the single window; null when closed
+    SDL_GLContext gl_context = nullptr;    // current on the main thread while open
+    bool fullscreen = false;               // true only when the display really switched
+    bool headless = false;                 // invisible surface, no input
+    bool video_ready = false;              // SDL video subsystem initialised
+    void (*on_quit)() = nullptr;           // raised by Escape and window close
+    bool virtual_clock = false;
+    uint64_t virtual_frequency = 0;        // ticks per second on the virtual clock
+    uint64_t virtual_counter = 0;          // ticks; moves only when told
+};
+PlatformState platform;
+
+bool init_video() {
+    if (platform.video_ready) return true;
+    if (platform.headless) {
+        // The offscreen driver renders through EGL without any display server.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        fprintf(stderr, "xmasdemo: no display: %s\n", SDL_GetError());
+        return false;
+    }
+    platform.video_ready = true;
+    return true;
+}
+
+MessageBoxResult show_box(Uint32 flags, const char* text, const char* caption,
+                          const SDL_MessageBoxButtonData* buttons, int count, SDL_Window* owner) {
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.window = owner;
+    data.title = caption;
+    data.message = text;
+    data.numbuttons = count;
+    data.buttons = buttons;
+    int hit = -1;
+    if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) return MessageBoxResult::failed;
+    return MessageBoxResult(hit);
+}
+
+}  // namespace
+
+void platform_set_headless(bool headless) { platform.headless = headless; }
+bool platform_is_headless() { return platform.headless; }
+
+MessageBoxResult platform_ask_yes_no(const char* text, const char* caption) {
+    if (platform.headless) return MessageBoxResult::failed;
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, int(MessageBoxResult::yes), "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, int(MessageBoxResult::no), "No"},
+    };
+    return show_box(SDL_MESSAGEBOX_INFORMATION, text, caption, buttons, 2, nullptr);
+}
+
+MessageBoxResult platform_show_ok(const char* text, const char* caption) {
+    if (platform.headless) return MessageBoxResult::failed;
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+         int(MessageBoxResult::ok), "OK"},
+    };
+    return show_box(SDL_MESSAGEBOX_ERROR, text, caption, buttons, 1, platform.window);
+}
+
+bool platform_open_window(int width, int height, bool want_fullscreen, const char* title) {
+    platform.fullscreen = false;
+    if (!init_video()) return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | (platform.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    SDL_Window* window = nullptr;
+    if (want_fullscreen && !platform.headless) {
+        // Exclusive 640 x 480 mode; on refusal fall back to a window without a word.
+        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  flags | SDL_WINDOW_FULLSCREEN);
+        if (window) {
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            if (w == width && h == height) {
+                platform.fullscreen = true;
+                SDL_ShowCursor(SDL_DISABLE);
+            } else {
+                SDL_DestroyWindow(window);
+                window = nullptr;
+            }
+        }
+    }
+    if (!window)
+        window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    if (!window) {
+        fprintf(stderr, "xmasdemo: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    platform.window = window;
+    platform.gl_context = SDL_GL_CreateContext(window);
+    if (!platform.gl_context || SDL_GL_MakeCurrent(window, platform.gl_context) != 0) {
+        fprintf(stderr, "xmasdemo: no OpenGL context: %s\n", SDL_GetError());
+        return false;
+    }
+    int depth = 0;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
+    if (depth < 16) {
+        fprintf(stderr, "xmasdemo: no OpenGL context with a depth buffer (got %d bits)\n", depth);
+        return false;
+    }
+    glViewport(0, 0, width, height);
+    return true;
+}
+
+bool platform_is_fullscreen() { return platform.fullscreen; }
+
+double platform_refresh_rate() {
+    if (!platform.window) return 0.0;
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(platform.window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0.0;
+    return double(mode.refresh_rate);
+}
+
+void platform_swap_buffers() {
+    if (platform.window) SDL_GL_SwapWindow(platform.window);
+}
+
+void platform_set_swap_interval(int n) {
+    // Adaptive or unsupported intervals fail quietly; the pacing wait still holds the rate.
+    SDL_GL_SetSwapInterval(n);
+}
+
+void platform_close_window() {
+    if (platform.gl_context) {
+        SDL_GL_MakeCurrent(platform.window, nullptr);
+        SDL_GL_DeleteContext(platform.gl_context);
+        platform.gl_context = nullptr;
+    }
+    if (platform.fullscreen) SDL_ShowCursor(SDL_ENABLE);
+    if (platform.window) {
+        SDL_DestroyWindow(platform.window);  // leaving full screen restores the desktop mode
+        platform.window = nullptr;
+    }
+    if (platform.fullscreen) SDL_Delay(300);
+    if (platform.video_ready) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    platform.video_ready = false;
+}
+
+void* platform_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
+
+void platform_pump_events() {
+    if (!platform.video_ready) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        bool quit = (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) ||
+                    (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
+                    event.type == SDL_QUIT;
+        if (quit && platform.on_quit) platform.on_quit();
+    }
+}
+
+uint64_t platform_counter() {
+    return platform.virtual_clock ? platform.virtual_counter : SDL_GetPerformanceCounter();
+}
+
+uint64_t platform_counter_frequency() {
+    return platform.virtual_clock ? platform.virtual_frequency : SDL_GetPerformanceFrequency();
+}
+
+void platform_sleep_ms(int ms) {
+    if (platform.virtual_clock) {
+        platform.virtual_counter += ms > 0 ? uint64_t(ms) * platform.virtual_frequency / 1000 : 1;
+        return;
+    }
+    if (ms <= 0)
+        SDL_Delay(0);  // yields the time slice
+    else
+        SDL_Delay(Uint32(ms));
+}
+
+void platform_use_virtual_clock(uint64_t frequency) {
+    platform.virtual_clock = true;
+    platform.virtual_frequency = frequency;
+    platform.virtual_counter = 0;
+}
+
+bool platform_virtual_clock() { return platform.virtual_clock; }
+
+void platform_set_virtual_counter(uint64_t ticks) {
+    if (ticks > platform.virtual_counter) platform.virtual_counter = ticks;
+}
+
+namespace {
+struct ThreadStart { int (*body)(void*); void* arg; };
+
+int thread_trampoline(void* p) {
+    ThreadStart start = *static_cast<ThreadStart*>(p);
+    delete static_cast<ThreadStart*>(p);
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);  // best effort
+    return start.body(start.arg);
+}
+}  // namespace
+
+bool platform_start_thread(int (*body)(void*), void* arg, const char* name) {
+    auto* start = new ThreadStart{body, arg};
+    SDL_Thread* thread = SDL_CreateThread(thread_trampoline, name, start);
+    if (!thread) {
+        delete start;
+        return false;
+    }
+    SDL_DetachThread(thread);
+    return true;
+}
+
+void platform_read_frame(uint8_t* rgb, int width, int height) {
+    std::vector<uint8_t> rows(size_t(width) * height * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    // GL's first row is the bottom one.
+    const size_t stride = size_t(width) * 3;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(rows.data() + size_t(height - 1 - y) * stride, stride, rgb + size_t(y) * stride);
+}

@@ -1,0 +1,34 @@
+// Fake music and GL helpers for host tests: the song position follows the
+// scripted list, one entry per playback frame.
+#include <algorithm>
+
+#include "host/conducted.h"
+#include "tests/host/fakes.h"
+
+const FakeScript& fake_script();
+
+namespace {
+int playback_swaps_at_start = -1;  // swap count when music_start ran
+
+std::pair<int, int> heard() {
+    const auto& p = fake_script().positions;
+    if (p.empty() || playback_swaps_at_start < 0) return {0, 0};
+    const size_t k = size_t(std::max(0, fake_swap_count() - playback_swaps_at_start));
+    return p[std::min(k, p.size() - 1)];
+}
+}  // namespace
+
+int music_init() { fake_log("music_init"); return 1; }
+int music_start() {
+    fake_log("music_start after " + std::to_string(fake_swap_count()) + " swaps");
+    playback_swaps_at_start = fake_swap_count();
+    return 1;
+}
+int music_shutdown() { fake_log("music_shutdown"); return 1; }
+int music_row() { return heard().second; }
+int music_order() { return heard().first; }
+void player_stream_poll() {}
+void audio_use_virtual_clock(bool) {}
+void audio_advance(uint32_t frames, int16_t* out) { std::fill(out, out + size_t(frames) * 2, int16_t(0)); }
+int init_gl_helpers() { fake_log("init_gl_helpers"); return 1; }
+int release_gl_helpers() { fake_log("release_gl_helpers"); return 1; }

@@ -1,0 +1,29 @@
+// Fakes of the platform and the music for running the host in a test: a scripted
+// song position per frame, a counter that advances a fixed time per frame, and a
+// log of what the host did. Runs happen in a child process (the host's flags
+// live for the whole process), which sends its log back.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/show.h"
+
+struct FakeScript {
+    std::vector<std::pair<int, int>> positions;   // (order, row) heard on playback frame k (last repeats)
+    uint64_t frame_us = 16667;                    // counter time each swap takes, microseconds
+    int quit_on_swap = -1;                        // raise quit during the pump after this many swaps
+    bool yes_no_fails = false;                    // the question box cannot be shown
+    double refresh_rate = 60.0;
+};
+
+// Runs demo_main(args) in a child with the fakes and returns the child's log and exit code.
+struct HostRun {
+    std::vector<std::string> log;
+    int exit_code = -1;
+};
+HostRun run_host(const FakeScript& script, const ShowContent& show, std::vector<std::string> args);
+
+// In the child: appends one line to the log.
+void fake_log(const std::string& line);
+int fake_swap_count();

@@ -1,0 +1,181 @@
+// The host conducted by fakes: start-up order, loading phase, timeline switching,
+// time bookkeeping, curve sampling across entries, failures and quitting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "assets/assets.h"
+#include "tests/host/fakes.h"
+
+namespace {
+
+int log_layer(const char* name, int order, int row, int start, int time_ms, int frame_ms) {
+    const CurvePoint* c = motion_curve_value(3);
+    char line[160];
+    snprintf(line, sizeof line, "layer %s %d/%d start %d t %d dt %d c3 %.4f %.4f", name, order, row, start, time_ms,
+             frame_ms, double(c->x), double(c->y));
+    fake_log(line);
+    return 0;
+}
+int layer_a(int o, int r, int s, int t, int f) { return log_layer("a", o, r, s, t, f); }
+int layer_b(int o, int r, int s, int t, int f) { return log_layer("b", o, r, s, t, f); }
+int layer_c(int o, int r, int s, int t, int f) { return log_layer("c", o, r, s, t, f); }
+const LayerFn test_layers[] = {layer_a, layer_b, layer_c};
+
+int step_log(int i) {
+    fake_log("step " + std::to_string(i));
+    return 1;
+}
+int step0() { return load_motion_curves() && step_log(0); }
+int step1() { return step_log(1); }
+int step2() { return step_log(2); }
+int step3_fails() {
+    step_log(3);
+    return 0;
+}
+int step4() { return step_log(4); }
+
+constexpr uint32_t at(uint32_t order, uint32_t row) { return order * 64 + row; }
+
+const uint32_t timeline_words[] = {
+    4,
+    at(31, 0), 1, 0, 1, 3,   // a, curve 3
+    at(34, 0), 1, 1, 1, 3,   // b, curve 3 again: its clock runs on
+    at(34, 32), 1, 2, 0,     // c, no curves
+    at(36, 0), 0,            // end
+};
+
+ShowContent make_show(const uint32_t* words, size_t count, const LoaderStep* steps, uint32_t step_count) {
+    return {words, count, test_layers, 3, nullptr, steps, step_count};
+}
+
+std::vector<std::string> lines_starting(const HostRun& run, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& l : run.log)
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+size_t index_of(const HostRun& run, const std::string& prefix) {
+    for (size_t i = 0; i < run.log.size(); ++i)
+        if (run.log[i].rfind(prefix, 0) == 0) return i;
+    return run.log.size();
+}
+
+// The value a curve has at `elapsed_ms` after its first sampling, from the embedded points.
+std::pair<float, float> expected_curve(int id, int elapsed_ms) {
+    const int16_t* p = embedded_curves().curves[id];
+    const float t = float(elapsed_ms) * 0.01f;
+    const int i = int(t);
+    const float f = t - float(i);
+    auto coord = [&](int axis) {
+        return cubic_segment(p[2 * i + axis], p[2 * (i + 1) + axis], p[2 * (i + 2) + axis], p[2 * (i + 3) + axis], f);
+    };
+    return {coord(0), coord(1)};
+}
+
+std::string layer_line(const char* name, int order, int row, int start, int time_ms, int frame_ms,
+                       int curve_ms = -1) {
+    const auto [x, y] = expected_curve(3, curve_ms < 0 ? time_ms : curve_ms);
+    char line[160];
+    snprintf(line, sizeof line, "layer %s %d/%d start %d t %d dt %d c3 %.4f %.4f", name, order, row, start, time_ms,
+             frame_ms, double(x), double(y));
+    return line;
+}
+
+}  // namespace
+
+TEST(HostLoop, SwitchesEntriesOnePerFrameAndEndsAtTheMarker) {
+    const LoaderStep steps[] = {step0};
+    FakeScript script;
+    script.frame_us = 16999;  // truncated to 16 ms per frame
+    script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1), {"--windowed"});
+    ASSERT_EQ(run.exit_code, 0);
+    const std::vector<std::string> expected = {
+        layer_line("a", 31, 0, 1984, 0, 0),     // first frame: time 0, frame 0, curve at its 2nd point
+        layer_line("a", 33, 63, 1984, 16, 16),  // 33/63 is still before 34/0
+        layer_line("b", 34, 0, 2176, 32, 16),   // 34/0 switches on this very frame
+        layer_line("b", 34, 10, 2176, 48, 16),
+        layer_line("c", 36, 5, 2208, 64, 16, 48),  // behind by two starts: one entry this frame;
+                                                   // curve 3 is not listed and holds its value
+    };
+    EXPECT_EQ(lines_starting(run, "layer "), expected);
+    // The next frame reaches the end marker: presented cleared, then shutdown in order.
+    const size_t shut = index_of(run, "release_gl_helpers");
+    ASSERT_LT(shut, run.log.size());
+    EXPECT_LT(index_of(run, "layer c"), shut);
+    EXPECT_EQ(run.log.at(shut + 1), "music_shutdown");
+    EXPECT_EQ(run.log.at(shut + 2), "close");
+}
+
+TEST(HostLoop, StartUpAndLoadingPhaseOrder) {
+    const LoaderStep steps[] = {step0, step1, step2, step4, step4, step4, step4,
+                                step4, step4, step4, step4, step4, step4};
+    const uint32_t words[] = {1, 0, 0};  // only an end marker: playback ends on its first frame
+    FakeScript script;
+    const HostRun run = run_host(script, make_show(words, std::size(words), steps, 13), {"--windowed"});
+    ASSERT_EQ(run.exit_code, 0);
+    // Window, music, helpers, then 13 loading frames and 63 fading ones before the music starts.
+    EXPECT_EQ(run.log.at(0), "open 640x480 window glimmer haven xmas demo 2003");
+    EXPECT_EQ(run.log.at(1), "music_init");
+    EXPECT_EQ(run.log.at(2), "init_gl_helpers");
+    EXPECT_EQ(lines_starting(run, "step ").size(), 13u);
+    EXPECT_EQ(lines_starting(run, "music_start"), std::vector<std::string>{"music_start after 76 swaps"});
+    EXPECT_TRUE(lines_starting(run, "layer ").empty());
+}
+
+TEST(HostLoop, FailedStepShowsItsIndexAndEndsInOrderWithAnError) {
+    const LoaderStep steps[] = {step0, step1, step2, step3_fails, step4};
+    FakeScript script;
+    script.positions = {{31, 0}};
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 5), {"--windowed"});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(lines_starting(run, "box "), std::vector<std::string>{"box whatafuck? init: 3 | FUCK"});
+    EXPECT_TRUE(lines_starting(run, "step 4").empty());
+    // The failing frame is still presented; the music starts and is released again.
+    EXPECT_EQ(lines_starting(run, "music_start"), std::vector<std::string>{"music_start after 4 swaps"});
+    EXPECT_LT(index_of(run, "music_start"), index_of(run, "music_shutdown"));
+    EXPECT_TRUE(lines_starting(run, "layer ").empty());
+}
+
+TEST(HostLoop, QuitDuringLoadingFinishesTheFrameAndRunsNoFurtherStep) {
+    const LoaderStep steps[] = {step0, step1, step2, step4, step4};
+    FakeScript script;
+    script.quit_on_swap = 2;  // Escape arrives while the third loading frame pumps
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 5), {"--windowed"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(lines_starting(run, "step "), (std::vector<std::string>{"step 0", "step 1", "step 2"}));
+    EXPECT_EQ(lines_starting(run, "music_start"), std::vector<std::string>{"music_start after 3 swaps"});
+    EXPECT_TRUE(lines_starting(run, "layer ").empty());
+    EXPECT_EQ(run.log.back(), "close");
+}
+
+TEST(HostLoop, QuestionThatCannotBeShownIsAskedTwiceThenTakenAsNo) {
+    const LoaderStep steps[] = {step0};
+    const uint32_t words[] = {1, 0, 0};
+    FakeScript script;
+    script.yes_no_fails = true;
+    const HostRun run = run_host(script, make_show(words, std::size(words), steps, 1), {});
+    const std::string ask = "ask do you want fullscreen shenanigans ? | glimmerhaven xmas demo 2003";
+    EXPECT_EQ(lines_starting(run, "ask "), (std::vector<std::string>{ask, ask}));
+    EXPECT_EQ(lines_starting(run, "open "), std::vector<std::string>{"open 640x480 window glimmer haven xmas demo 2003"});
+}
+
+TEST(HostLoop, FramePeriodFollowsTheRefreshRate) {
+    // At 85 Hz a frame drawn in 5 ms waits until 1/85 s has passed (11.76 ms -> 11);
+    // at an unknown rate (0) it waits for 1/60 s (16.67 ms -> 16).
+    const LoaderStep steps[] = {step0};
+    for (const auto& [rate, ms] : {std::pair{85.0, 11}, std::pair{0.0, 16}, std::pair{59.0, 16}}) {
+        FakeScript script;
+        script.frame_us = 5000;
+        script.refresh_rate = rate;
+        script.positions = {{31, 0}, {31, 1}, {36, 0}};
+        const uint32_t words[] = {2, at(31, 0), 1, 0, 0, at(36, 0), 0};
+        const HostRun run = run_host(script, make_show(words, std::size(words), steps, 1), {"--windowed"});
+        const auto layers = lines_starting(run, "layer ");
+        ASSERT_EQ(layers.size(), 2u) << rate;
+        EXPECT_NE(layers[1].find(" dt " + std::to_string(ms) + " "), std::string::npos) << rate << ": " << layers[1];
+    }
+}

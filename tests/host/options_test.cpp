@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "host/options.h"
+
+namespace {
+bool parse(std::vector<std::string> args, DemoOptions* o, int* code) {
+    std::vector<char*> argv{const_cast<char*>("xmasdemo")};
+    for (std::string& a : args) argv.push_back(a.data());
+    return parse_options(int(argv.size()), argv.data(), o, code);
+}
+}  // namespace
+
+TEST(Options, NoArgumentsMeansTheInteractiveDemo) {
+    DemoOptions o;
+    int code = -1;
+    ASSERT_TRUE(parse({}, &o, &code));
+    EXPECT_EQ(o.mode, RunMode::interactive);
+    EXPECT_EQ(o.fullscreen, -1);
+}
+
+TEST(Options, ShotsAreSortedLoadingFramesFirst) {
+    DemoOptions o;
+    int code = -1;
+    ASSERT_TRUE(parse({"--shots", "out", "--at", "34/40,L5,12/0,L1"}, &o, &code));
+    ASSERT_EQ(o.shots.size(), 4u);
+    EXPECT_TRUE(o.shots[0].loading);
+    EXPECT_EQ(o.shots[0].frame, 1);
+    EXPECT_EQ(o.shots[1].frame, 5);
+    EXPECT_EQ(o.shots[2].position, 12u * 64);
+    EXPECT_EQ(o.shots[3].position, 34u * 64 + 40);
+    EXPECT_EQ(o.shots[3].label, "34/40");
+}
+
+TEST(Options, RejectsBadInput) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--fps", "0"}, {"--fps", "x"}, {"--shots", "d"}, {"--shots", "d", "--at", "3/64"},
+          {"--shots", "d", "--at", "3"}, {"--capture"}, {"--at", "1/1"}, {"--bogus"}}) {
+        DemoOptions o;
+        int code = -1;
+        EXPECT_FALSE(parse(args, &o, &code)) << args[0];
+        EXPECT_EQ(code, 2);
+    }
+}
