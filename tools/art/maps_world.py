@@ -128,10 +128,13 @@ def make(scratch):
     # Land: its tone, a gentle snow cover over the far north (wavy edge around 64 N),
     # light inner shading along the coast and a faint grain.
     rgb = land[..., :3] * 255.0
-    noise = maps_noise.fbm_equirect(W, H, octaves=5, base=6, seed=11)
-    snow_line = 63.0 + 6.0 * (noise - 0.5)
-    snow = np.clip((lat - snow_line) / 1.2, 0, 1) * 0.85
+    noise = maps_noise.fbm_equirect(W, H, octaves=5, base=10, seed=11)
+    snow_line = 63.0 + 8.0 * (noise - 0.5)
+    snow = np.clip((lat - snow_line) / 0.4 + 0.5, 0, 1) * 0.9
     rgb = rgb + (SNOW - rgb) * snow[..., None]
+    # a thin cool shade along the snow's lower edge, like a drift's shadow
+    shade = np.clip(1.0 - np.abs(lat - snow_line + 0.5) / 0.5, 0, 1)
+    rgb = rgb * (1 - 0.10 * shade[..., None] * np.array([1.0, 0.8, 0.5], np.float32))
     inner = 1 - _blur(1 - mask, 1.5)  # 1 deep inland, falls off at the coast
     rgb = rgb * (0.965 + 0.035 * inner[..., None])
     rgb = rgb * (1 - 0.10 * graticule[..., 3:4])
