@@ -63,9 +63,9 @@ def make():
     n = 0.5 + 0.5 * n / np.abs(n).max()
 
     # cover by latitude: how much of the sky a belt holds
-    cover = (0.10
-             + 0.35 * _gauss(lat, 6.0, 7.0)
-             + 0.55 * _gauss(np.abs(lat), 52.0, 13.0)
+    cover = (0.08
+             + 0.45 * _gauss(lat, 6.0, 6.0)
+             + 0.72 * _gauss(np.abs(lat), 52.0, 12.0)
              + 0.25 * _gauss(np.abs(lat), 80.0, 10.0))
     threshold = 0.60 - 0.32 * cover
     density = np.clip((n - threshold) / 0.30, 0, 1)
