@@ -59,3 +59,11 @@ HeadedImage* fur_image() { return &asset_fur_image; }
 const HeadedImage* day_map_image() { return &asset_day_map; }
 const HeadedImage* cloud_map_image() { return &asset_cloud_map; }
 const HeadedImage* sun_sprite_image() { return &asset_sun_sprite; }
+
+extern "C" const uint8_t asset_font_glyphs[], asset_font_glyphs_end[];
+const char* font_alphabet() {
+    return "abcdefghijklmnopqrstuvwxyz().:,?!@_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\\-/\" ";
+}
+std::span<const uint8_t> font_glyphs() {
+    return {asset_font_glyphs, size_t(asset_font_glyphs_end - asset_font_glyphs)};
+}

@@ -29,3 +29,9 @@ struct HeadedImage {
 [[nodiscard]] const HeadedImage* day_map_image();    // 512 x 256 RGBA, alpha = land
 [[nodiscard]] const HeadedImage* cloud_map_image();  // 512 x 256 RGB
 [[nodiscard]] const HeadedImage* sun_sprite_image(); // 128 x 128, 1 byte (brightness)
+
+// The terminal font: the 76-character alphabet (zero-terminated; its last character,
+// the space, has no glyph) and 75 glyphs of 8 x 8 alpha bytes (64 each, rows top
+// first) in alphabet order.
+[[nodiscard]] const char* font_alphabet();
+[[nodiscard]] std::span<const uint8_t> font_glyphs();   // 4800 bytes
