@@ -1,0 +1,187 @@
+// Software mixer: renders the voices into stereo float frames with linear
+// interpolation, a linear gain ramp on every target change, and forward,
+// ping-pong or no looping; loop ends are found by one division per span.
+// Positions and steps are 32.32 fixed point frames held in uint64_t, so the
+// arithmetic is modular and a backward step below frame 0 folds back exactly.
+#include <cmath>
+#include <cstring>
+#include "music/player_internal.h"
+
+static Voice voices[voice_count];   // started by update_voice, advanced and stopped here
+
+Voice* voice_pool() { return voices; }
+
+void clear_voices() {
+    std::memset(voices, 0, sizeof(voices));
+    for (int i = 0; i < voice_count; i++) voices[i].index = i;
+}
+
+void set_voice_frequency(Voice* v, double hz) {
+    uint32_t rate = output_format().mixing_rate;
+    if (rate == 0) return;
+    auto f = uint32_t(hz < 100.0 ? 100.0 : hz);
+    v->step_int = f / rate;
+    v->step_frac = uint32_t(((uint64_t(f % rate) << 32) | (f / rate)) / rate);
+}
+
+// Adds n frames of one voice without a ramp; returns the position after them.
+static uint64_t render_plain(const int16_t* data, uint64_t pos, uint64_t step, float* out, int n, float left,
+                             float right) {
+    for (int i = 0; i < n; i++) {
+        auto idx = uint32_t(pos >> 32);
+        float t = float(uint32_t(pos) >> 1) * (1.0f / 2147483648.0f);
+        float s0 = data[idx];
+        float value = s0 + (float(data[idx + 1]) - s0) * t;
+        out[2 * i] += value * left;
+        out[2 * i + 1] += value * right;
+        pos += step;
+    }
+    return pos;
+}
+
+// Adds n frames with the gains moving by their deltas after every frame.
+static uint64_t render_ramped(const int16_t* data, uint64_t pos, uint64_t step, float* out, int n, float& left,
+                              float& right, float left_delta, float right_delta) {
+    for (int i = 0; i < n; i++) {
+        auto idx = uint32_t(pos >> 32);
+        float t = float(uint32_t(pos) >> 1) * (1.0f / 2147483648.0f);
+        float s0 = data[idx];
+        float value = s0 + (float(data[idx + 1]) - s0) * t;
+        out[2 * i] += value * left;
+        out[2 * i + 1] += value * right;
+        left += left_delta;
+        right += right_delta;
+        pos += step;
+    }
+    return pos;
+}
+
+// Brings a ping-pong position that has crossed an end back into the loop,
+// however far it went (a loop shorter than a step is crossed several times).
+static uint64_t fold_ping_pong(Voice& v, uint64_t pos, uint64_t start, uint64_t end) {
+    uint64_t len = end - start;
+    if (v.direction != 2) {
+        uint64_t over = (pos - end) % (2 * len);
+        if (over < len) {
+            v.direction = 2;
+            return end - over - 1;
+        }
+        return start + (over - len) + 1;
+    }
+    uint64_t under = (start - pos) % (2 * len);
+    if (under < len) {
+        v.direction = 1;
+        return start + under;
+    }
+    v.direction = 2;
+    return end - (under - len) - 1;
+}
+
+static void setup_ramp(Voice& v, const OutputFormat& fmt) {
+    v.last_left_target = v.left_target;
+    v.last_right_target = v.right_target;
+    v.left_delta = 0.0f;
+    v.right_delta = 0.0f;
+    int left_now = v.left_level >> 8, right_now = v.right_level >> 8;
+    bool any = false;
+    if (v.left_target != left_now) {
+        v.left_delta = float(v.left_target - left_now) / 255.0f * fmt.ramp_reciprocal;
+        any = true;
+    }
+    if (v.right_target != right_now) {
+        v.right_delta = float(v.right_target - right_now) / 255.0f * fmt.ramp_reciprocal;
+        any = true;
+    }
+    v.ramp_remaining = any ? fmt.ramp_length : 0;
+}
+
+static void mix_voice(Voice& v, float* out, int remaining, const OutputFormat& fmt) {
+    while (remaining > 0 && v.sample) {
+        const Sample* s = v.sample;
+        uint64_t start = uint64_t(uint32_t(s->loop_start)) << 32;
+        uint64_t end = uint64_t(uint32_t(s->loop_start) + uint32_t(s->loop_length)) << 32;
+        uint64_t pos = uint64_t(v.pos_int) << 32 | v.pos_frac;
+        uint64_t step = uint64_t(v.step_int) << 32 | v.step_frac;
+        bool forward = v.direction != 2;
+
+        // Frames until the position reaches the boundary in its direction.
+        uint64_t distance = forward ? (pos < end ? end - pos : 0) : (pos > start ? pos - start : 0);
+        int n = remaining;
+        bool boundary = false;
+        if (distance == 0) {
+            n = 0;
+            boundary = true;
+        } else if (step != 0) {
+            uint64_t frames = distance / step + (distance % step != 0);
+            if (frames <= uint64_t(remaining)) {
+                n = int(frames);
+                boundary = true;
+            }
+        }
+
+        if (!(v.ramp_remaining > 0 && v.left_target == v.last_left_target && v.right_target == v.last_right_target))
+            setup_ramp(v, fmt);
+        bool ramp = v.ramp_remaining > 0;
+        if (ramp && n > v.ramp_remaining) {
+            n = v.ramp_remaining;
+            boundary = false;
+        }
+
+        uint64_t signed_step = forward ? step : 0 - step;
+        if (n > 0) {
+            if (ramp) {
+                float left = float(v.left_level) / 256.0f / 255.0f;
+                float right = float(v.right_level) / 256.0f / 255.0f;
+                pos = render_ramped(s->data, pos, signed_step, out, n, left, right, v.left_delta, v.right_delta);
+                v.left_level = int32_t(std::lround(left * 255.0f * 256.0f));
+                v.right_level = int32_t(std::lround(right * 255.0f * 256.0f));
+                v.ramp_remaining -= n;
+                if (v.ramp_remaining <= 0) {
+                    v.ramp_remaining = 0;
+                    v.left_delta = 0.0f;
+                    v.right_delta = 0.0f;
+                    v.left_level = v.left_target * 256;
+                    v.right_level = v.right_target * 256;
+                }
+            } else if (v.left_target == 0 && v.right_target == 0) {
+                pos += signed_step * uint64_t(n);   // silent: only the position moves
+            } else {
+                pos = render_plain(s->data, pos, signed_step, out, n, float(v.left_target) / 255.0f,
+                                   float(v.right_target) / 255.0f);
+            }
+            out += 2 * n;
+            remaining -= n;
+        }
+
+        if (boundary) {
+            uint64_t len = end - start;
+            if (s->loop_mode == 2 && len) {
+                pos = start + (pos - end) % len;   // as often as needed, fraction kept
+            } else if (s->loop_mode == 4 && len) {
+                pos = fold_ping_pong(v, pos, start, end);
+            } else {
+                v.sample = nullptr;
+                pos = 0;
+            }
+        }
+        v.pos_int = uint32_t(pos >> 32);
+        v.pos_frac = uint32_t(pos);
+    }
+}
+
+void mix_voices(float* dest, int count) {
+    if (count < 1 || !dest) return;
+    const OutputFormat& fmt = output_format();
+    for (Voice& v : voices)
+        if (v.sample) mix_voice(v, dest, count, fmt);
+}
+
+void convert_to_pcm16(int16_t* dest, const float* source, int frames) {
+    if (frames < 1 || !dest || !source) return;
+    for (int i = 0; i < 2 * frames; i++) {
+        float x = source[i];
+        if (x > 32767.0f) x = 32767.0f;
+        if (x < -32768.0f) x = -32768.0f;
+        dest[i] = int16_t(std::lrintf(x));   // default rounding mode: to nearest, ties to even
+    }
+}

@@ -1,0 +1,130 @@
+// xmrender: renders an XM module to a 16-bit stereo WAV file with the player's own
+// loader, sequencer and mixer, without an audio device.
+//   xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]
+// Without --seconds the song is rendered once through: until the order index wraps
+// to the restart position (at most one hour).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include "music/music.h"
+
+static void* file_open(const char* name) { return std::fopen(name, "rb"); }
+static void file_close(void* handle) { std::fclose(static_cast<std::FILE*>(handle)); }
+static int32_t file_read(void* dest, int32_t count, void* handle) {
+    if (count <= 0) return 0;
+    return int32_t(std::fread(dest, 1, size_t(count), static_cast<std::FILE*>(handle)));
+}
+static void file_seek(void* handle, int32_t offset, uint8_t mode) {
+    auto* f = static_cast<std::FILE*>(handle);
+    if (mode == 0) std::fseek(f, offset < 0 ? 0 : offset, SEEK_SET);
+    else if (mode == 1) std::fseek(f, offset, SEEK_CUR);
+    else if (mode == 2) std::fseek(f, 0, SEEK_END);
+}
+static int32_t file_tell(void* handle) { return int32_t(std::ftell(static_cast<std::FILE*>(handle))); }
+
+static void put16(std::FILE* f, uint32_t v) {
+    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+}
+static void put32(std::FILE* f, uint32_t v) {
+    put16(f, v & 0xFFFF);
+    put16(f, v >> 16);
+}
+
+static bool write_wav(const char* path, const std::vector<int16_t>& pcm, uint32_t rate) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    auto data_bytes = uint32_t(pcm.size() * 2);
+    std::fwrite("RIFF", 1, 4, f);
+    put32(f, 36 + data_bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    put32(f, 16);
+    put16(f, 1);          // PCM
+    put16(f, 2);          // stereo
+    put32(f, rate);
+    put32(f, rate * 4);   // bytes per second
+    put16(f, 4);          // bytes per frame
+    put16(f, 16);         // bits per sample
+    std::fwrite("data", 1, 4, f);
+    put32(f, data_bytes);
+    for (int16_t s : pcm) put16(f, uint16_t(s));
+    bool ok = std::ferror(f) == 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+static int usage() {
+    std::fprintf(stderr, "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]\n");
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    double seconds = -1.0;
+    long rate = 44100;
+    for (int i = 3; i < argc; i++) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            seconds = std::strtod(argv[++i], &end);
+            if (*end || !(seconds > 0.0) || seconds > 36000.0) {
+                std::fprintf(stderr, "xmrender: --seconds must be a number above 0 and at most 36000\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            rate = std::strtol(argv[++i], &end, 10);
+            if (*end || rate < 8000 || rate > 192000) {
+                std::fprintf(stderr, "xmrender: --rate must be between 8000 and 192000 Hz\n");
+                return 2;
+            }
+        } else {
+            return usage();
+        }
+    }
+
+    player_set_file_callbacks(file_open, file_close, file_read, file_seek, file_tell);
+    player_set_output_format(uint32_t(rate));
+    std::FILE* probe = std::fopen(argv[1], "rb");
+    if (!probe) {
+        std::fprintf(stderr, "xmrender: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::fclose(probe);
+    Song* song = player_load(argv[1], nullptr);
+    if (!song) {
+        std::fprintf(stderr, "xmrender: cannot load %s: %s\n", argv[1], player_load_error());
+        return 1;
+    }
+    std::printf("%s: song length %d (restart %d), %d channels, %d instruments, %d patterns, %s frequencies, "
+                "speed %d, BPM %d\n",
+                argv[1], song->song_length, song->restart_position, song->channel_count, song->instrument_count,
+                song->allocated_patterns, (song->flags & 1) ? "linear" : "Amiga", song->default_speed,
+                song->default_bpm);
+
+    if (!player_render_start(song)) {
+        std::fprintf(stderr, "xmrender: out of memory\n");
+        player_free(song);
+        return 1;
+    }
+    int block = output_format().block_length;
+    uint64_t limit_frames = uint64_t((seconds > 0.0 ? seconds : 3600.0) * double(rate));
+    std::vector<int16_t> pcm;
+    std::vector<int16_t> buffer(size_t(block) * 2);
+    uint64_t frames = 0;
+    while (frames < limit_frames) {
+        int n = player_render_block(buffer.data());
+        if (n <= 0) break;
+        uint64_t take = n;
+        if (frames + take > limit_frames) take = limit_frames - frames;
+        pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + ptrdiff_t(take * 2));
+        frames += take;
+        if (seconds <= 0.0 && song->wrap_count > 0) break;
+    }
+    player_free(song);
+    if (!write_wav(argv[2], pcm, uint32_t(rate))) {
+        std::fprintf(stderr, "xmrender: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    std::printf("%s: %.2f s at %ld Hz\n", argv[2], double(frames) / double(rate), rate);
+    return 0;
+}
