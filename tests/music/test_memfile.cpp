@@ -74,6 +74,20 @@ TEST(PlayerControl, OutputFormatPerRate) {
     }
 }
 
+TEST_F(MemfileTest, EmbeddedModuleHasTheShowsStructure) {
+    player_set_file_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
+    player_set_output_format(44100);
+    Song* song = player_load("soundtrack.xm", nullptr);
+    ASSERT_NE(song, nullptr) << player_load_error();
+    EXPECT_EQ(song->channel_count, 12);
+    EXPECT_EQ(song->song_length, 79);
+    EXPECT_EQ(song->restart_position, 0);
+    EXPECT_EQ(song->flags & 1, 1);
+    EXPECT_EQ(song->default_speed, 3);
+    EXPECT_EQ(song->default_bpm, 140);
+    EXPECT_TRUE(player_free(song));
+}
+
 TEST_F(MemfileTest, HostGlueLoadsTheEmbeddedModuleAndReportsPosition) {
     audio_use_virtual_clock(true);
     ASSERT_EQ(music_init(), 1);
