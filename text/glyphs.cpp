@@ -1,0 +1,233 @@
+// Glyph textures, the terminal's other textures, the generated name and the text
+// drawer. Everything here is made once in the loading phase and lives for the run.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstring>
+
+#include "assets/assets.h"
+#include "host/host.h"
+#include "text/text.h"
+
+namespace {
+
+constexpr int glyph_bytes = 64;        // 8 x 8 alpha
+constexpr int alphabet_glyphs = 75;    // the 76th alphabet character, the space, has none
+constexpr int page_line_bytes = 34;    // arena buffer of one third-page line
+constexpr int name_position = 17;      // first character of the name in line 9
+constexpr int name_line = 9;
+
+GlyphTable glyphs;
+GLuint scan_bar = 0;
+LogoTextures logo{};
+NoiseTextures noise{};
+const char** page_three = nullptr;   // arena table of 13 slots
+
+// Alpha of the scan bar's rows, top first: a bright line, a soft edge above it and a
+// longer glow below.
+constexpr uint8_t scan_bar_rows[8] = {0, 7, 31, 127, 63, 31, 15, 7};
+
+void clamp_nearest() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GLuint alpha_texture(int width, int height, const uint8_t* pixels) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_ALPHA8, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
+    return id;
+}
+
+void make_glyph_textures() {
+    const char* alphabet = font_alphabet();
+    const uint8_t* bitmaps = font_glyphs().data();
+    for (int c = 0; c < 128; ++c) {
+        glyphs.texture[c] = -1;
+        const char* found = c != 0 ? std::strchr(alphabet, c) : nullptr;
+        const int p = found ? int(found - alphabet) : -1;
+        if (p < 0 || p >= alphabet_glyphs) continue;
+        const GLuint id = alpha_texture(8, 8, bitmaps + p * glyph_bytes);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glyphs.texture[c] = int(id);
+    }
+}
+
+void make_noise_texture(GLuint* id, uint32_t* pixels) {
+    // White texels whose alpha is bits 8..14 of a draw: (r << 16) | 0xFFFFFF read as
+    // little-endian R, G, B, A bytes.
+    for (int i = 0; i < 128 * 128; ++i) {
+        const uint32_t v = (uint32_t(random_next()) << 16) | 0x00FFFFFFu;
+        uint8_t* texel = reinterpret_cast<uint8_t*>(pixels + i);
+        texel[0] = uint8_t(v);
+        texel[1] = uint8_t(v >> 8);
+        texel[2] = uint8_t(v >> 16);
+        texel[3] = uint8_t(v >> 24);
+    }
+    glGenTextures(1, id);
+    glBindTexture(GL_TEXTURE_2D, *id);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_ALPHA8, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+// Writes the expansion of a consonant symbol at out[i]; returns the letters written.
+int write_consonant(char* out, int i, char symbol) {
+    const char* pair = nullptr;
+    switch (symbol) {
+        case '_': pair = "ch"; break;
+        case '-': pair = "sh"; break;
+        case '\\': pair = "sp"; break;
+        case '+': pair = i == 0 ? "cr" : "nn"; break;
+        case '=': pair = i == 0 ? "tr" : "mm"; break;
+        case '|': pair = i == 0 ? "pr" : "ck"; break;
+        default: out[i] = symbol; return 1;
+    }
+    out[i] = pair[0];
+    out[i + 1] = pair[1];
+    return 2;
+}
+
+int write_vowel(char* out, int i, char symbol) {
+    const char* pair = nullptr;
+    switch (symbol) {
+        case '!': pair = "oo"; break;
+        case '@': pair = "ee"; break;
+        case '#': pair = "ea"; break;
+        case '$': pair = "oi"; break;
+        default: out[i] = symbol; return 1;
+    }
+    out[i] = pair[0];
+    out[i + 1] = pair[1];
+    return 2;
+}
+
+}  // namespace
+
+char pick_consonant() {
+    static const char symbols[] = "bcdfghjklmnprstvwyz_-+=|\\";   // 25 symbols
+    char c = symbols[random_next() % 25];
+    if (c == 'y') c = symbols[random_next() % 25];
+    return c;
+}
+
+char pick_vowel() {
+    static const char symbols[] = "aeiouy!@#$";
+    char c = symbols[random_next() % 10];
+    if (c == 'y') c = symbols[random_next() % 10];
+    return c;
+}
+
+void generate_name(char* out) {
+    random_seed(calendar_seed());
+    bool consonant = true;
+    // A pair starting at position 6 spills onto position 7, which the terminator
+    // then overwrites: the name always has exactly 7 letters.
+    for (int i = 0; i < 7; consonant = !consonant)
+        i += consonant ? write_consonant(out, i, pick_consonant()) : write_vowel(out, i, pick_vowel());
+    out[7] = 0;
+    out[0] = char(out[0] - 32);
+}
+
+int init_terminal_textures() {
+    glEnable(GL_TEXTURE_2D);
+    make_glyph_textures();
+
+    uint8_t bar[4 * 8];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x) bar[y * 4 + x] = scan_bar_rows[y];
+    scan_bar = alpha_texture(4, 8, bar);
+    clamp_nearest();
+
+    const uint8_t* logo_pixels = raw_image(0);
+    logo.left = alpha_texture(256, 32, logo_pixels);
+    clamp_nearest();
+    logo.right = alpha_texture(32, 32, logo_pixels + 256 * 32);
+    clamp_nearest();
+    glDisable(GL_TEXTURE_2D);
+
+    char name[8];
+    generate_name(name);
+
+    page_three = static_cast<const char**>(arena_alloc(13 * int(sizeof(char*))));
+    if (!page_three) return 0;
+    for (int line = 0; line < page_three_line_count; ++line) {
+        char* buffer = static_cast<char*>(arena_alloc(page_line_bytes));
+        if (!buffer) return 0;
+        page_three[line] = buffer;
+        const char* text = page_three_text(line);
+        std::memcpy(buffer, text, std::strlen(text));
+    }
+    std::memcpy(const_cast<char*>(page_three[name_line]) + name_position, name, 7);
+    return 1;
+}
+
+int init_noise_textures() {
+    glEnable(GL_TEXTURE_2D);
+    random_seed(0xDEADBEEFu);
+    static uint32_t pixels[128 * 128];
+    make_noise_texture(&noise.a, pixels);
+    make_noise_texture(&noise.b, pixels);   // the next 16 384 draws, not reseeded
+    glDisable(GL_TEXTURE_2D);
+    return 1;
+}
+
+const GlyphTable& glyph_table() { return glyphs; }
+int glyph_texture(unsigned char code) { return code < 128 ? glyphs.texture[code] : -1; }
+unsigned scan_bar_texture() { return scan_bar; }
+LogoTextures logo_textures() { return logo; }
+NoiseTextures noise_textures() { return noise; }
+const char* const* page_three_lines() { return page_three; }
+
+void draw_text(float x, float y, TextColour colour, const char* text, float scale, int cursor) {
+    const float g = 8.0f * scale, a = 9.0f * scale;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glShadeModel(GL_FLAT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    const GLubyte rgba[4] = {colour.r, colour.g, colour.b, colour.a};
+    glColor4ubv(rgba);
+    // Stops at the terminator, so an empty text draws nothing and reads nothing past it.
+    for (const char* p = text; *p; ++p) {
+        const int texture = glyph_texture(static_cast<unsigned char>(*p));
+        if (texture >= 0) {
+            glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+            glBegin(GL_QUADS);
+            glTexCoord2f(0, 0); glVertex2f(x, y);
+            glTexCoord2f(1, 0); glVertex2f(x + g, y);
+            glTexCoord2f(1, 1); glVertex2f(x + g, y + g);
+            glTexCoord2f(0, 1); glVertex2f(x, y + g);
+            glEnd();
+        }
+        x += a;
+    }
+    glDisable(GL_TEXTURE_2D);
+    if (cursor) {
+        glBegin(GL_QUADS);
+        glVertex2f(x, y);
+        glVertex2f(x + g, y);
+        glVertex2f(x + g, y + g);
+        glVertex2f(x, y + g);
+        glEnd();
+    }
+    glPopAttrib();
+}
