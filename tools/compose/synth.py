@@ -71,13 +71,15 @@ def room(x, seconds=0.35, mix=0.18, rate=SR):
     return dry + mix * wet * np.max(np.abs(x)) / max(np.max(np.abs(wet)), 1e-9)
 
 
-def additive(period, seconds, harmonic_amp, loop_periods=None, detunes=(0,), phases=None, rate=SR):
+def additive(period, seconds, harmonic_amp, loop_periods=None, detunes=(0,), phases=None, rate=SR,
+             max_hz=8000):
     """Harmonic tone on an exact period of `period` frames.
 
     harmonic_amp(k, t) -> amplitude of harmonic k over time t (array).
     detunes: extra voices whose loop holds a whole number of cycles: a voice with
     detune d plays (cycles + d) cycles in the loop of `loop_periods` periods.
-    The result loops over its last `loop_periods` periods."""
+    The result loops over its last `loop_periods` periods. Harmonics stop at max_hz so
+    that notes played up to an octave and a half above the sample stay free of aliasing."""
     n_loop = period * loop_periods if loop_periods else 0
     n = int(seconds * rate)
     if n_loop:
@@ -88,7 +90,7 @@ def additive(period, seconds, harmonic_amp, loop_periods=None, detunes=(0,), pha
     for v, d in enumerate(detunes):
         f = f0 * (1 + (d / loop_periods if loop_periods else d))
         k = 1
-        while k * f < rate * 0.45:
+        while k * f < min(rate * 0.45, max_hz):
             a = harmonic_amp(k, t)
             if np.isscalar(a) and a == 0:
                 k += 1
@@ -235,7 +237,8 @@ def choir(period=168, vowel="ah", loop_periods=240):
     f0 = SR / period
     formants = {"ah": [(750, 120, 1.0), (1200, 150, 0.5), (2600, 250, 0.18)],
                 "oo": [(320, 80, 1.0), (800, 120, 0.25), (2400, 250, 0.05)]}[vowel]
-    data, f, loop = additive(period, 0, formant_amp(f0, formants), loop_periods, (-1.5, -0.5, 0.5, 1.5))
+    data, f, loop = additive(period, 0, formant_amp(f0, formants), loop_periods, (-1.5, -0.5, 0.5, 1.5),
+                             max_hz=6000)
     return Voice(normalize(data, 0.9), pitch_hz=f, loop=loop)
 
 
@@ -247,7 +250,7 @@ def lead(period=84, loop_periods=200, square_mix=0.55):
         saw = 1.0 / k
         sq = (1.0 / k) if k % 2 else 0.0
         return ((1 - square_mix) * saw + square_mix * sq) / (1 + (k * f0 / 4500) ** 2)
-    data, f, loop = additive(period, 0, amp, loop_periods, (0, 1))
+    data, f, loop = additive(period, 0, amp, loop_periods, (0, 1), max_hz=7000)
     return Voice(normalize(data, 0.9), pitch_hz=f, loop=loop)
 
 
