@@ -139,11 +139,6 @@ def pads(tl, start, rows_per_chord, symbols, low=55, high=74, v=40, ins_a="pad l
             tl.note(r, third, vo[2], I[third_ins or ins_a], third_v or v)
 
 
-def pads_off(tl, row):
-    for ch in (PAD_A, PAD_B):
-        tl.off(row, ch)
-
-
 def bass_line(tl, start, rows_per_chord, symbols, rpb, shape, ins="bass", octave=1, v=44):
     """Bass under a chord list. shape: per-beat steps as (offset in beats, interval, volume scale)."""
     for i, sym in enumerate(symbols):

@@ -314,13 +314,6 @@ def glockenspiel(hz=1046.5):
     return struck(hz, [(1, 1.0, 1.0), (2.76, 0.4, 0.25), (5.40, 0.25, 0.1), (8.93, 0.1, 0.05)], 2.0)
 
 
-def church_bell(hz=392.0):
-    """Tuned bell: hum, prime, minor third, fifth, nominal and upper partials."""
-    return struck(hz, [(0.5, 0.5, 2.5), (1.0, 1.0, 1.8), (1.19, 0.6, 1.2), (1.5, 0.35, 1.0),
-                       (2.0, 0.7, 0.9), (2.52, 0.25, 0.5), (3.0, 0.2, 0.4), (4.07, 0.15, 0.25),
-                       (5.4, 0.08, 0.15)], 3.2, attack_s=0.0005)
-
-
 def tubular_bell(hz=523.25):
     """Bright festive bell for the theme: quick sparkle over a ringing fundamental."""
     return struck(hz, [(1.0, 1.0, 1.4), (2.0, 0.5, 0.8), (3.01, 0.3, 0.4), (4.17, 0.25, 0.25),
