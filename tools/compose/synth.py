@@ -39,9 +39,9 @@ def fade_out(x, n):
 
 def fft_filter(x, gain_of_hz, rate=SR):
     """Zero-phase filter through the spectrum: gain_of_hz maps frequencies to gains."""
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     freqs = np.fft.rfftfreq(len(x), 1 / rate)
-    return np.fft.irfft(spec * gain_of_hz(freqs), len(x))
+    return np.fft.irfft(spectrum * gain_of_hz(freqs), len(x))
 
 
 def bandpass(x, lo, hi, rate=SR):
