@@ -1,0 +1,20 @@
+// The camera-facing sprite: a quad spanned by the eye's x and y axes expressed
+// in the current object coordinates (the first two rows of the modelview).
+#include "gfx/gfx.h"
+
+void draw_billboard_quad(const float* m, float x, float y, float z, float h, float r, float g, float b,
+                         float a) {
+    const float rx = m[0] * h, ry = m[4] * h, rz = m[8] * h;  // h * right
+    const float ux = m[1] * h, uy = m[5] * h, uz = m[9] * h;  // h * up
+    glColor4f(r, g, b, a);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(x - (rx + ux), y - (ry + uy), z - (rz + uz));
+    glTexCoord2f(1, 0);
+    glVertex3f(x + (rx - ux), y + (ry - uy), z + (rz - uz));
+    glTexCoord2f(1, 1);
+    glVertex3f(x + (rx + ux), y + (ry + uy), z + (rz + uz));
+    glTexCoord2f(0, 1);
+    glVertex3f(x + (ux - rx), y + (uy - ry), z + (uz - rz));
+    glEnd();
+}

@@ -1,0 +1,109 @@
+// Graphics utilities: embedded meshes as chunk trees, images of any size as
+// power-of-two tiles, the shared GL helpers (quadric, ramp texture, sphere
+// capture), the fifteen screen images and the camera-facing billboard quad.
+// Main thread only; GL functions need the context current.
+//
+//   mesh_bind_vertices(root);  for (i < mesh_part_count(root)) mesh_draw_part(root, i);
+//   draw_screen_image(5);      // top-left pixel at the origin, one unit per pixel
+#pragma once
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdint>
+
+// ---- Mesh chunks -----------------------------------------------------------------
+// A chunk: 4-byte tag (little-endian word) and total size in bytes, header included;
+// the payload follows at the header size of its tag. Trees lie flat in memory.
+struct MeshChunk {
+    uint32_t tag;
+    uint32_t size;
+};
+constexpr uint32_t chunk_tag_container = 0x756E762E;  // ".vnu": children fill the rest
+constexpr uint32_t chunk_tag_vertices = 0x74726576;   // "vert": u32 format, then vertices
+constexpr uint32_t chunk_tag_part = 0x6873656D;       // "mesh": u32 mode, first, count
+constexpr uint32_t chunk_tag_opaque = 0x706D6574;     // "temp": never looked into
+constexpr uint32_t format_t2f_n3f_v3f = 0x2A2B;       // GL_T2F_N3F_V3F: 32 bytes a vertex
+
+[[nodiscard]] int chunk_header_size(const MeshChunk* chunk);     // 8, 12, 20, 8 by tag; 0 otherwise or null
+[[nodiscard]] const MeshChunk* chunk_payload(const MeshChunk* chunk);  // chunk + header size
+[[nodiscard]] const MeshChunk* chunk_end(const MeshChunk* chunk);      // chunk + size
+// Next chunk in pre-order: a container's first child, any other chunk's end; null for null.
+[[nodiscard]] const MeshChunk* chunk_step(const MeshChunk* chunk);
+// First chunk after start (after root when start is null) that passes test, or null.
+// Never reads outside the root: a chunk whose header or claimed size does not fit
+// inside the root, or whose size is below its header size (or 8), ends the walk.
+[[nodiscard]] const MeshChunk* chunk_find_next(const MeshChunk* root, const MeshChunk* start,
+                                               bool (*test)(const MeshChunk* chunk));
+[[nodiscard]] uint32_t interleaved_stride(uint32_t format);  // 32 for 0x2A2B, else 0xFFFFFFFF
+
+// Whole vertices in the first "vert" chunk: (size - 12) / stride; 0 for an unknown
+// format or when there is no vertex chunk.
+[[nodiscard]] uint32_t mesh_vertex_count(const MeshChunk* root);
+void mesh_bind_vertices(const MeshChunk* root);    // glInterleavedArrays over the embedded vertices
+void mesh_lock_vertices(const MeshChunk* root);    // glLockArraysEXT(0, mesh_vertex_count)
+void mesh_unlock_vertices(const MeshChunk* root);  // glUnlockArraysEXT
+[[nodiscard]] int mesh_part_count(const MeshChunk* root);  // number of "mesh" chunks
+void mesh_draw_part(const MeshChunk* root, int index);     // glDrawArrays of part index; none past the end
+
+// ---- Power-of-two tiles ------------------------------------------------------------
+// A side of s pixels is cut into bit_count(s) tiles, largest first: tile n is
+// nth_largest_bit(s, n) wide and starts at tile_offset(s, n). A tile set is a
+// malloc'd array of texture ids, tile (row i, column j) at j + i * columns; it and
+// its textures live until the process ends.
+[[nodiscard]] unsigned bit_count(uint32_t value);                  // set bits; 0 for 0
+[[nodiscard]] uint32_t nth_largest_bit(uint32_t value, unsigned n);  // 0x80000000 past the last bit
+// value & (-2 * nth_largest_bit(value, n)) in 32-bit arithmetic while n < bit_count(value), else value.
+[[nodiscard]] uint32_t tile_offset(uint32_t value, unsigned n);
+[[nodiscard]] int bytes_per_pixel(GLenum format);  // ALPHA, LUMINANCE 1; LUMINANCE_ALPHA 2; RGB 3; RGBA 4; else 0
+// Uploads pixels (rows top first, no padding) as RGBA tiles with nearest filtering and
+// clamped edges, straight from the source. Null when the id array cannot be allocated.
+[[nodiscard]] GLuint* upload_image_tiles(const uint8_t* pixels, uint32_t width, uint32_t height, GLenum format);
+// Draws the tiles one unit a pixel, top-left pixel at the origin, first row at the
+// smaller y, in the caller's colour and blending. Disables culling, lighting and 3-D
+// texturing and enables 2-D texturing (not undone). Returns the tile rows drawn.
+int draw_image_tiles(const GLuint* tiles, uint32_t width, uint32_t height);
+
+// ---- Shared GL helpers ---------------------------------------------------------------
+[[nodiscard]] int init_gl_helpers();     // quadric and ramp texture; 1 success, 0 failure (start-up)
+int release_gl_helpers();                // deletes the quadric; always 1
+[[nodiscard]] GLUquadric* shared_quadric();  // GLU_OUTSIDE; null before init
+[[nodiscard]] GLuint ramp_texture();         // 1-D 256 texels, (luminance i, alpha i)
+[[nodiscard]] int make_ramp_texture(GLuint texture);  // fills it; 1 when no GL error is pending
+// Plain substring search for "GL_EXT_texture_filter_anisotropic" in an extension string.
+[[nodiscard]] bool offers_anisotropic_filtering(const char* extensions);
+// When the driver offers anisotropic filtering, sets the bound texture of target to its maximum.
+void set_max_anisotropy(GLenum target);
+void draw_unit_sphere();                 // radius 1, 50 x 50, back faces culled, no depth test
+// Unit sphere through the ramp: incoming colour where the ramp is 1, (r, g, b, a) where 0;
+// reflection-mapped S and T. State changes are not undone.
+void draw_ramp_sphere(float r, float g, float b, float a);
+void draw_reflection_sphere();           // the bound 2-D texture, modulated, reflection-mapped
+// Capture bracket: begin draws into a width x height area through a 90-degree camera
+// that the unit sphere fills exactly; end copies it into texture (RGBA, level 0) and
+// restores all attributes (matrices excepted). Drawing goes to an off-screen
+// framebuffer where the driver offers one, else to the back buffer's lower left.
+void begin_sphere_capture(int width, int height);
+void end_sphere_capture(GLuint texture);
+// Off-screen capture on (default) or off (back buffer). Off-screen also needs the driver's support.
+void use_offscreen_capture(bool on);
+
+// ---- Screen images -----------------------------------------------------------------------
+struct ScreenImage {
+    GLuint* tiles;    // tile set; null until loaded
+    uint32_t width;   // pixels
+    uint32_t height;  // pixels
+    uint32_t format;  // GL_RGBA or GL_RGB; 0 ends the table
+};
+constexpr int screen_image_count = 15;   // rows 0..14 draw raw images 12..26
+[[nodiscard]] int init_screen_images();  // loader step 4: uploads every row; 0 when a tile set fails
+int draw_screen_image(int row);          // draw_image_tiles of the row
+[[nodiscard]] const GLuint* screen_image_tiles(int row);  // first id: the top-left tile
+[[nodiscard]] const ScreenImage& screen_image(int row);  // the row's record
+
+// ---- Billboard ------------------------------------------------------------------------------
+// One quad facing the eye: modelview m (16 floats, column-major as glGetFloatv gives),
+// centre (x, y, z), half-size h, colour (r, g, b, a). Corners centre - h(right + up)
+// with texture (0, 0), + h(right - up) (1, 0), + h(right + up) (1, 1), + h(up - right)
+// (0, 1), where right = (m0, m4, m8) and up = (m1, m5, m9). Texture and blending are the caller's.
+void draw_billboard_quad(const float* m, float x, float y, float z, float h, float r, float g, float b,
+                         float a);

@@ -1,0 +1,36 @@
+// The fifteen screen pictures, uploaded once as tile sets and drawn by row.
+#include "assets/assets.h"
+#include "gfx/gfx.h"
+
+namespace {
+
+// Row i shows raw image 12 + i; the all-zero record ends the table.
+ScreenImage screen_images[screen_image_count + 1] = {
+    {nullptr, 640, 480, GL_RGBA},  {nullptr, 640, 480, GL_RGB},   {nullptr, 128, 128, GL_RGBA},
+    {nullptr, 256, 256, GL_RGBA},  {nullptr, 256, 256, GL_RGBA},  {nullptr, 256, 256, GL_RGBA},
+    {nullptr, 320, 365, GL_RGBA},  {nullptr, 320, 365, GL_RGBA},  {nullptr, 320, 365, GL_RGBA},
+    {nullptr, 528, 290, GL_RGBA},  {nullptr, 640, 480, GL_RGBA},  {nullptr, 640, 480, GL_RGBA},
+    {nullptr, 640, 480, GL_RGB},   {nullptr, 1024, 512, GL_RGB},  {nullptr, 640, 480, GL_RGBA},
+    {nullptr, 0, 0, 0},
+};
+const int first_raw_image = 12;
+
+}  // namespace
+
+int init_screen_images() {
+    for (int i = 0; screen_images[i].format != 0; ++i) {
+        ScreenImage& row = screen_images[i];
+        row.tiles = upload_image_tiles(raw_image(first_raw_image + i), row.width, row.height, row.format);
+        if (!row.tiles) return 0;
+    }
+    return 1;
+}
+
+int draw_screen_image(int row) {
+    const ScreenImage& image = screen_images[row];
+    return draw_image_tiles(image.tiles, image.width, image.height);
+}
+
+const GLuint* screen_image_tiles(int row) { return screen_images[row].tiles; }
+
+const ScreenImage& screen_image(int row) { return screen_images[row]; }
