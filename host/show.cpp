@@ -1,23 +1,25 @@
 // The built-in show: the loader table, the table of layer functions and the
 // scene script that names them by index.
+#include "gfx/gfx.h"
 #include "host/layers.h"
 #include "host/show.h"
+#include "text/text.h"
 
 namespace {
 
 // Layer functions by LayerId. Layers not built yet are stand-ins.
 const LayerFn layer_table[] = {
-    placeholder_layer<L_terminal_backdrop>,     // layer_terminal_backdrop
-    placeholder_layer<L_incoming_transmission>, // layer_incoming_transmission
-    placeholder_layer<L_noise_overlay>,         // layer_noise_overlay
-    placeholder_layer<L_transmission_page_1>,   // layer_transmission_page_1
-    placeholder_layer<L_transmission_page_2>,   // layer_transmission_page_2
-    placeholder_layer<L_transmission_page_3>,   // layer_transmission_page_3
-    placeholder_layer<L_transmission_page_4>,   // layer_transmission_page_4
-    placeholder_layer<L_transmission_page_5>,   // layer_transmission_page_5
-    placeholder_layer<L_transmission_ends>,     // layer_transmission_ends
-    placeholder_layer<L_logo_flash>,            // layer_logo_flash
-    placeholder_layer<L_closing_scroll>,        // layer_closing_scroll
+    layer_terminal_backdrop,
+    layer_incoming_transmission,
+    layer_noise_overlay,
+    layer_transmission_page_1,
+    layer_transmission_page_2,
+    layer_transmission_page_3,
+    layer_transmission_page_4,
+    layer_transmission_page_5,
+    layer_transmission_ends,
+    layer_logo_flash,
+    layer_closing_scroll,
     placeholder_layer<L_screenshot_panels>,     // draw_screenshot_panels
     placeholder_layer<L_earth_orbit>,           // layer_earth_orbit
     placeholder_layer<L_earth_lookat>,          // layer_earth_lookat
@@ -60,10 +62,10 @@ const LoaderStep loader_steps[] = {
     placeholder_step,     // 1: init_chrome_envmap: the grey sphere-map texture
     placeholder_step,     // 2: init_snowfield: height map, pines, tree columns, ring list
     placeholder_step,     // 3: init_glow_and_silo: glow sprite, ring-disk and silo-wall lists
-    placeholder_step,     // 4: init_screen_images: the fifteen pictures as tile sets
+    init_screen_images,   // 4: init_screen_images: the fifteen pictures as tile sets
     placeholder_step,     // 5: init_screenshot_textures: the eight screenshot panels
-    placeholder_step,     // 6: init_terminal_textures: glyphs, scan bar, logo, name, page three
-    placeholder_step,     // 7: init_noise_textures: the two noise textures
+    init_terminal_textures,  // 6: glyphs, scan bar, logo, name, page three
+    init_noise_textures,     // 7: the two noise textures
     placeholder_step,     // 8: init_window_scene_textures: window scene sprites
     placeholder_step,     // 9: init_earth: planet mesh and textures, debris, sparks, halo
     placeholder_step,     // 10: init_ornament_scene: fur textures, reflection map, ornaments
