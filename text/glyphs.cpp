@@ -21,7 +21,7 @@ GlyphTable glyphs;
 GLuint scan_bar = 0;
 LogoTextures logo{};
 NoiseTextures noise{};
-const char** page_three = nullptr;   // arena table of 13 slots
+char** page_three = nullptr;   // arena table of 13 slots
 
 // Alpha of the scan bar's rows, top first: a bright line, a soft edge above it and a
 // longer glow below.
@@ -59,12 +59,12 @@ void make_glyph_textures() {
     }
 }
 
-void make_noise_texture(GLuint* id, uint32_t* pixels) {
+void make_noise_texture(GLuint* id, uint8_t* pixels) {
     // White texels whose alpha is bits 8..14 of a draw: (r << 16) | 0xFFFFFF read as
     // little-endian R, G, B, A bytes.
     for (int i = 0; i < 128 * 128; ++i) {
         const uint32_t v = (uint32_t(random_next()) << 16) | 0x00FFFFFFu;
-        uint8_t* texel = reinterpret_cast<uint8_t*>(pixels + i);
+        uint8_t* texel = pixels + i * 4;
         texel[0] = uint8_t(v);
         texel[1] = uint8_t(v >> 8);
         texel[2] = uint8_t(v >> 16);
@@ -158,7 +158,7 @@ int init_terminal_textures() {
     char name[8];
     generate_name(name);
 
-    page_three = static_cast<const char**>(arena_alloc(13 * int(sizeof(char*))));
+    page_three = static_cast<char**>(arena_alloc(13 * int(sizeof(char*))));
     if (!page_three) return 0;
     for (int line = 0; line < page_three_line_count; ++line) {
         char* buffer = static_cast<char*>(arena_alloc(page_line_bytes));
@@ -167,14 +167,14 @@ int init_terminal_textures() {
         const char* text = page_three_text(line);
         std::memcpy(buffer, text, std::strlen(text));
     }
-    std::memcpy(const_cast<char*>(page_three[name_line]) + name_position, name, 7);
+    std::memcpy(page_three[name_line] + name_position, name, 7);
     return 1;
 }
 
 int init_noise_textures() {
     glEnable(GL_TEXTURE_2D);
     random_seed(0xDEADBEEFu);
-    static uint32_t pixels[128 * 128];
+    static uint8_t pixels[128 * 128 * 4];   // RGBA
     make_noise_texture(&noise.a, pixels);
     make_noise_texture(&noise.b, pixels);   // the next 16 384 draws, not reseeded
     glDisable(GL_TEXTURE_2D);

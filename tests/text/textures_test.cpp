@@ -111,3 +111,28 @@ TEST(NoiseTextures, TwoBlocksOfDrawsFromTheFixedSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The embedded font: 75 distinct, non-empty glyphs whose pixels are clear or set
+// (250 or 255), after a 76-character alphabet ending in a double quote and a space.
+TEST(FontAsset, GlyphsAreDistinctAndBinary) {
+    const std::string alphabet = font_alphabet();
+    ASSERT_EQ(alphabet.size(), 76u);
+    EXPECT_EQ(alphabet.substr(74), "\" ");
+    ASSERT_EQ(font_glyphs().size(), 75u * 64u);
+    std::set<std::vector<uint8_t>> distinct;
+    for (int g = 0; g < 75; ++g) {
+        const std::vector<uint8_t> bits(font_glyphs().data() + g * 64, font_glyphs().data() + g * 64 + 64);
+        int set = 0;
+        for (uint8_t b : bits) {
+            EXPECT_TRUE(b == 0 || b == 250 || b == 255) << "glyph " << alphabet[size_t(g)];
+            set += b != 0;
+        }
+        EXPECT_GT(set, 0) << "glyph " << alphabet[size_t(g)] << " is empty";
+        distinct.insert(bits);
+    }
+    EXPECT_EQ(distinct.size(), 75u);
+}
+
+}  // namespace
