@@ -53,7 +53,3 @@ void draw_placeholder(unsigned id, int time_ms) {
 }
 
 int placeholder_step() { return 1; }
-
-// Until the shared GL helpers exist, start-up has nothing to make for them.
-int init_gl_helpers() { return 1; }
-int release_gl_helpers() { return 1; }

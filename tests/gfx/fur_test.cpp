@@ -122,18 +122,20 @@ TEST(Fluff, EachPassBlendsWithATurnedCopyAndDoublesTheAngle) {
     EXPECT_EQ(p.pixels, expected.pixels);
 }
 
-// Runs in a child process whose address space cannot grow by the picture's size;
+// Runs in a child process whose address space cannot grow by the 64 MiB the
+// picture's header claims (more than malloc ever serves from freed memory);
 // exits with 3 when the filter reported the failure and left the picture alone.
 void fluff_without_memory() {
-    Picture p = random_picture(512, 512, 0, 9);
+    Picture p = random_picture(4, 4, 0, 9);
     const std::vector<uint32_t> before = p.pixels;
     HeadedImage image = headed(p);
+    image.byte_size = 64u << 20;
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t bytes = rlim_t(pages) * 4096 + 65536;
+    const rlim_t bytes = rlim_t(pages) * 4096 + (1 << 20);
     const rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_AS, &limit);
-    const bool failed = std::isnan(fluff_image(image, 1, 0.5f));
+    const bool failed = std::isnan(fluff_image(image, 1, 0.5f));  // never reaches the pixels
     std::_Exit(failed && p.pixels == before ? 3 : 4);
 }
 

@@ -1,6 +1,7 @@
 // Shared GL helpers in the headless context: quadric, ramp texture, sphere capture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -101,14 +102,20 @@ TEST_F(GlHelpers, SphereCaptureHasTransparentBlackCorners) {
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_1D));
 }
 
+// The same picture either way, up to one step of the driver's rounding, which
+// differs between the window's pixel format and the off-screen RGBA8 buffer.
 TEST_F(GlHelpers, OffscreenAndBackBufferCapturesAgree) {
     GLint alpha_bits = 0;
     glGetIntegerv(GL_ALPHA_BITS, &alpha_bits);
     const std::vector<uint8_t> offscreen = capture_ramp_sphere(true);
     const std::vector<uint8_t> back = capture_ramp_sphere(false);
     int differing = 0;
-    for (size_t i = 0; i < offscreen.size(); ++i)
-        if ((alpha_bits > 0 || i % 4 != 3) && offscreen[i] != back[i]) ++differing;
+    for (size_t i = 0; i < offscreen.size(); ++i) {
+        if (alpha_bits == 0 && i % 4 == 3) continue;  // the window keeps no alpha
+        if (std::abs(int(offscreen[i]) - int(back[i])) > 1 && differing++ < 8)
+            ADD_FAILURE() << "texel " << i / 4 % 256 << "," << i / 4 / 256 << " channel " << i % 4 << ": "
+                          << int(offscreen[i]) << " vs " << int(back[i]);
+    }
     EXPECT_EQ(differing, 0);
 }
 

@@ -1,6 +1,7 @@
 // Power-of-two tiles and the screen image table, read back from the headless context.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "assets/assets.h"
@@ -122,7 +123,12 @@ TEST_P(TileDrawing, ReproducesTheSourcePixelForPixel) {
 INSTANTIATE_TEST_SUITE_P(Images, TileDrawing,
                          testing::Values(ImageCase{640, 480, GL_RGB}, ImageCase{640, 480, GL_RGBA},
                                          ImageCase{320, 365, GL_RGBA}, ImageCase{320, 365, GL_RGB},
-                                         ImageCase{528, 290, GL_RGBA}, ImageCase{128, 128, GL_RGB}));
+                                         ImageCase{528, 290, GL_RGBA}, ImageCase{128, 128, GL_RGB}),
+                         [](const testing::TestParamInfo<ImageCase>& info) {
+                             const ImageCase& c = info.param;
+                             return std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                    (c.format == GL_RGB ? "_rgb" : "_rgba");
+                         });
 
 TEST(TileDrawingEdge, HeightZeroDrawsNothing) {
     ASSERT_TRUE(gl_test_context());
