@@ -294,7 +294,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     int entry_count = 0;
     SceneEntry* scenes = build_scene_table(show, &entry_count);
     if (!scenes || entry_count == 0) return startup_failed("cannot build the scene table");
-    if (!music_init()) return startup_failed("cannot start the music (no audio device, or the module does not load)");
+    if (!music_init()) return startup_failed("cannot start the music");
     if (!init_gl_helpers()) return startup_failed("cannot make the shared GL helpers");
     if (!capture_start(options)) return startup_failed("cannot start the capture");
     // The loading phase runs at the speed of the buffer swap: wait for vertical blank

@@ -1,4 +1,6 @@
 // Host glue: the three calls the main loop makes, over the embedded module.
+#include <cstdio>
+
 #include "music/music.h"
 
 static Song* host_song;   // written by music_init on the main thread; read by the getters
@@ -6,7 +8,9 @@ static Song* host_song;   // written by music_init on the main thread; read by t
 int music_init() {
     player_set_file_callbacks(memfile_open, memfile_close, memfile_read, memfile_seek, memfile_tell);
     if (!player_open_output(44100)) return 0;
-    host_song = player_load("soundtrack.xm", nullptr);
+    // The name only reaches memfile_open, which ignores it.
+    host_song = player_load("bullshit", nullptr);
+    if (!host_song) fprintf(stderr, "xmasdemo: the music module does not load: %s\n", player_load_error());
     return host_song ? 1 : 0;
 }
 

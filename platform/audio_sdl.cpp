@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include <SDL.h>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 static bool use_virtual_clock;
@@ -56,7 +57,10 @@ bool audio_open(uint32_t rate) {
         is_open = true;
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        fprintf(stderr, "xmasdemo: no audio output: %s\n", SDL_GetError());
+        return false;
+    }
     SDL_AudioSpec want{};
     want.freq = int(rate);
     want.format = AUDIO_S16SYS;
@@ -66,6 +70,7 @@ bool audio_open(uint32_t rate) {
     SDL_AudioSpec have{};
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) {
+        fprintf(stderr, "xmasdemo: no audio device: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -1,9 +1,14 @@
 #!/bin/sh
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test, then a short fuzzing run of the module
+# loader (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer).
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
-cd build
-ctest --output-on-failure -j "$(nproc)"
+(cd build && ctest --output-on-failure -j "$(nproc)")
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_FUZZ=ON -DXMASDEMO_TESTS=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_xm_load make_demo_xm
+(cd build-fuzz && ctest --output-on-failure -R fuzz_xm_load_smoke)
