@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "text/text.h"
+#include "text/text_internal.h"
 
 namespace {
 
@@ -99,6 +100,17 @@ void blink_line(BlinkLine* line, int frame_ms) {
     if (line->visible) draw_text(line->x, line->y, terminal_green, line->text, 2.0f, 0);
 }
 
+void textured_quad(float x0, float y0, float x1, float y1, float u, float v, float du, float dv) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(u, v); glVertex2f(x0, y0);
+    glTexCoord2f(u + du, v); glVertex2f(x1, y0);
+    glTexCoord2f(u + du, v + dv); glVertex2f(x1, y1);
+    glTexCoord2f(u, v + dv); glVertex2f(x0, y1);
+    glEnd();
+}
+
+}  // namespace
+
 void begin_2d(double width, double height) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_CULL_FACE);
@@ -111,17 +123,6 @@ void begin_2d(double width, double height) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
-
-void textured_quad(float x0, float y0, float x1, float y1, float u, float v, float du, float dv) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(u, v); glVertex2f(x0, y0);
-    glTexCoord2f(u + du, v); glVertex2f(x1, y0);
-    glTexCoord2f(u + du, v + dv); glVertex2f(x1, y1);
-    glTexCoord2f(u, v + dv); glVertex2f(x0, y1);
-    glEnd();
-}
-
-}  // namespace
 
 const char* page_three_text(int line) {
     return line >= 0 && line < page_three_line_count ? page_three_stored[line] : nullptr;

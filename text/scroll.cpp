@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/text.h"
+#include "text/text_internal.h"
 
 namespace {
 
@@ -164,16 +165,7 @@ int layer_logo_flash(int, int row, int, int, int frame_ms) {
     logo_alpha -= float(frame_ms) * logo_fade_per_ms;
     if (logo_alpha < 0.0f) logo_alpha = 0.0f;
 
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    begin_2d(640, 480);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glColor4ub(255, 255, 255, GLubyte(int(logo_alpha)));
