@@ -94,7 +94,7 @@ TEST_F(MemfileTest, HostGlueLoadsTheEmbeddedModuleAndReportsPosition) {
     EXPECT_EQ(music_row(), 0);
     EXPECT_EQ(music_order(), 0);
     EXPECT_EQ(music_start(), 1);
-    // Two seconds of device time: the stand-in's first pattern runs at speed 4, BPM 140.
+    // Two seconds of device time: the first orders run at speed 4, BPM 140.
     const int frames_per_frame = 44100 / 50;
     for (int i = 0; i < 100; i++) {
         audio_advance(frames_per_frame, nullptr);
