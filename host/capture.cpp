@@ -4,7 +4,6 @@
 
 #include <png.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -145,8 +145,10 @@ bool capture_start(const DemoOptions& options) {
     cap.output = options.output;
     cap.shots = options.shots;
     if (cap.mode == RunMode::shots) {
-        if (mkdir(cap.output.c_str(), 0755) != 0 && errno != EEXIST) {
-            fprintf(stderr, "xmasdemo: cannot create %s: %s\n", cap.output.c_str(), strerror(errno));
+        std::error_code error;
+        std::filesystem::create_directories(cap.output, error);
+        if (error) {
+            fprintf(stderr, "xmasdemo: cannot create %s: %s\n", cap.output.c_str(), error.message().c_str());
             return false;
         }
         return true;
