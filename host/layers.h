@@ -14,8 +14,10 @@ enum LayerId : unsigned {
     layer_id_count
 };
 
-// Draws the stand-in of a layer not built yet: a coloured band with the layer's
-// index in binary and the scene number as tally marks.
+// Name of a layer of the built-in table ("layer_earth_orbit").
+[[nodiscard]] const char* layer_id_name(unsigned id);
+// Draws the stand-in of a layer not built yet: a coloured band labelled with the
+// layer's name and the scene number.
 void draw_placeholder(unsigned id, int time_ms);
 template <LayerId id>
 int placeholder_layer(int, int, int, int time_ms, int) {

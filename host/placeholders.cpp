@@ -1,10 +1,13 @@
 // Stand-ins for scene layers and loader steps that are not built yet. They draw
-// nothing but a labelled colour band and draw no random numbers, so they leave
-// the shared sequence as it is.
+// nothing but a colour band labelled with the layer's name and the scene number,
+// and draw no random numbers, so they leave the shared sequence as it is.
 #include <GL/gl.h>
+
+#include <cstdio>
 
 #include "host/layers.h"
 #include "host/show.h"
+#include "text/text.h"
 
 namespace {
 
@@ -37,19 +40,15 @@ void draw_placeholder(unsigned id, int time_ms) {
     const float y = 16.0f + float(id % 8) * 56.0f;
     glColor3f(r * 0.6f, g * 0.6f, b * 0.6f);
     rect(16, y, 624, y + 48);
-    // Layer index in binary (5 bits), then one tally per scene number, then a
-    // marker moving with time so that motion shows.
-    for (int bit = 0; bit < 5; ++bit) {
-        if ((id >> (4 - bit)) & 1) glColor3f(1, 1, 1); else glColor3f(0.2f, 0.2f, 0.2f);
-        rect(24.0f + float(bit) * 14.0f, y + 8, 34.0f + float(bit) * 14.0f, y + 40);
-    }
-    glColor3f(1, 1, 0.3f);
-    const int scene = current_scene_index();
-    for (int k = 0; k < scene; ++k) rect(110.0f + float(k) * 12.0f, y + 16, 118.0f + float(k) * 12.0f, y + 32);
+    // The layer's name and the scene number in white, and a marker moving with
+    // time so that motion shows.
     glColor3f(r, g, b);
     const float x = 16.0f + float((time_ms / 4) % 600);
     rect(x, y + 42, x + 8, y + 48);
     glPopAttrib();
+    char label[96];
+    snprintf(label, sizeof label, "placeholder: %s (scene %d)", layer_id_name(id), current_scene_index());
+    draw_text(28, y + 20, TextColour{255, 255, 255, 255}, label, 1.0f, 0);
 }
 
 int placeholder_step() { return 1; }

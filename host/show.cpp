@@ -112,6 +112,8 @@ const uint32_t script_words[] = {
 
 }  // namespace
 
+const char* layer_id_name(unsigned id) { return id < layer_id_count ? layer_names[id] : "?"; }
+
 ShowContent builtin_show() {
     return {script_words,  sizeof script_words / sizeof script_words[0],
             layer_table,   layer_id_count,
