@@ -3,6 +3,7 @@
 #include "gfx/gfx.h"
 #include "host/layers.h"
 #include "host/show.h"
+#include "scenes/scenes.h"
 #include "text/text.h"
 
 namespace {
@@ -20,7 +21,7 @@ const LayerFn layer_table[] = {
     layer_transmission_ends,
     layer_logo_flash,
     layer_closing_scroll,
-    placeholder_layer<L_screenshot_panels>,     // draw_screenshot_panels
+    draw_screenshot_panels,
     placeholder_layer<L_earth_orbit>,           // layer_earth_orbit
     placeholder_layer<L_earth_lookat>,          // layer_earth_lookat
     placeholder_layer<L_earth_explosion>,       // layer_earth_explosion
@@ -63,7 +64,7 @@ const LoaderStep loader_steps[] = {
     placeholder_step,     // 2: init_snowfield: height map, pines, tree columns, ring list
     placeholder_step,     // 3: init_glow_and_silo: glow sprite, ring-disk and silo-wall lists
     init_screen_images,   // 4: init_screen_images: the fifteen pictures as tile sets
-    placeholder_step,     // 5: init_screenshot_textures: the eight screenshot panels
+    init_screenshot_textures,  // 5: the eight screenshot panels
     init_terminal_textures,  // 6: glyphs, scan bar, logo, name, page three
     init_noise_textures,     // 7: the two noise textures
     placeholder_step,     // 8: init_window_scene_textures: window scene sprites
