@@ -18,3 +18,16 @@ void draw_billboard_quad(const float* m, float x, float y, float z, float h, flo
     glVertex3f(x + (ux - rx), y + (uy - ry), z + (uz - rz));
     glEnd();
 }
+
+void begin_screen_2d(double width, double height) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}

@@ -105,5 +105,11 @@ int draw_screen_image(int row);          // draw_image_tiles of the row
 // centre (x, y, z), half-size h, colour (r, g, b, a). Corners centre - h(right + up)
 // with texture (0, 0), + h(right - up) (1, 0), + h(right + up) (1, 1), + h(up - right)
 // (0, 1), where right = (m0, m4, m8) and up = (m1, m5, m9). Texture and blending are the caller's.
+// Pushes every attribute group, turns culling and depth testing off, enables colour
+// material (front and back, ambient and diffuse) and loads a width x height view
+// with the origin top left, y downwards, and an identity model-view. The caller
+// pops the attributes.
+void begin_screen_2d(double width, double height);
+
 void draw_billboard_quad(const float* m, float x, float y, float z, float h, float r, float g, float b,
                          float a);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "gfx/gfx.h"
 #include "host/layers.h"
 #include "host/show.h"
 #include "text/text.h"
@@ -23,17 +24,10 @@ void rect(float x0, float y0, float x1, float y1) {
 }  // namespace
 
 void draw_placeholder(unsigned id, int time_ms) {
-    glPushAttrib(0x000FFFFF);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    begin_screen_2d(640, 480);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     // A hue per layer, a band per layer so that stacked layers stay apart.
     const float r = float((id * 97) % 255) / 255.0f, g = float((id * 57 + 80) % 255) / 255.0f,
                 b = float((id * 31 + 160) % 255) / 255.0f;

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "assets/assets.h"
+#include "gfx/gfx.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -39,17 +40,8 @@ int init_screenshot_textures() {
 
 int draw_screenshot_panels(int order, int, int, int, int) {
     if (order > 15) current_set = 1;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    begin_screen_2d(640, 480);
     glShadeModel(GL_FLAT);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
     for (int k = 0; k < 4; ++k) {

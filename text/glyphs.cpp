@@ -7,6 +7,7 @@
 
 #include "assets/assets.h"
 #include "host/host.h"
+#include "gfx/gfx.h"
 #include "text/text.h"
 
 namespace {
@@ -190,19 +191,10 @@ const char* const* page_three_lines() { return page_three; }
 
 void draw_text(float x, float y, TextColour colour, const char* text, float scale, int cursor) {
     const float g = 8.0f * scale, a = 9.0f * scale;
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    begin_screen_2d(640, 480);
     glShadeModel(GL_FLAT);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     const GLubyte rgba[4] = {colour.r, colour.g, colour.b, colour.a};
     glColor4ubv(rgba);

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gfx/gfx.h"
 #include "host/host.h"
 #include "text/text.h"
-#include "text/text_internal.h"
 
 namespace {
 
@@ -111,19 +111,6 @@ void textured_quad(float x0, float y0, float x1, float y1, float u, float v, flo
 
 }  // namespace
 
-void begin_2d(double width, double height) {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 const char* page_three_text(int line) {
     return line >= 0 && line < page_three_line_count ? page_three_stored[line] : nullptr;
 }
@@ -182,7 +169,7 @@ int layer_transmission_ends(int, int, int, int, int frame_ms) {
 }
 
 int layer_terminal_backdrop(int, int, int, int, int) {
-    begin_2d(640, 480);
+    begin_screen_2d(640, 480);
     glColor4f(0.0f, 0.26f, 0.0f, 1.0f);
     glBegin(GL_QUADS);
     glVertex2f(0, 0);
@@ -206,7 +193,7 @@ int layer_terminal_backdrop(int, int, int, int, int) {
 int layer_noise_overlay(int, int, int, int, int) {
     const float u = float(random_next()) / 32767.0f;
     const float v = float(random_next()) / 32767.0f;
-    begin_2d(320, 240);   // half-resolution units; the noise repeats twice across the quad
+    begin_screen_2d(320, 240);   // half-resolution units; the noise repeats twice across the quad
     glShadeModel(GL_FLAT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);

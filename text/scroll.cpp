@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "text/text.h"
-#include "text/text_internal.h"
+#include "gfx/gfx.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ int layer_logo_flash(int, int row, int, int, int frame_ms) {
     logo_alpha -= float(frame_ms) * logo_fade_per_ms;
     if (logo_alpha < 0.0f) logo_alpha = 0.0f;
 
-    begin_2d(640, 480);
+    begin_screen_2d(640, 480);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glColor4ub(255, 255, 255, GLubyte(int(logo_alpha)));
