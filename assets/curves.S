@@ -2,7 +2,7 @@
    points per curve. The point files come from curves/*.keys (tools/make_curves.py). */
 #include "embed.inc"
     /* The pointer table needs load-time relocation: read-only after relocation. */
-    .section .data.rel.ro,"aw"
+    SECTION_RELOCATED_READONLY
     .balign 8
     .globl asset_curve_count
 asset_curve_count:
@@ -32,4 +32,4 @@ asset_curve_table:
     EMBED_FILE asset_curve_14, "curves/curve14.bin"
     EMBED_FILE asset_curve_15, "curves/curve15.bin"
     EMBED_FILE asset_curve_16, "curves/curve16.bin"
-    .section .note.GNU-stack,"",@progbits
+    END_OF_EMBEDDED

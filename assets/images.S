@@ -1,7 +1,7 @@
 /* Pictures: raw images 0..27 (headerless) and the four headed images.
    Sizes and formats are listed in images/MANIFEST.txt. */
 #include "embed.inc"
-    .section .rodata
+    SECTION_READONLY
     EMBED_FILE asset_raw_00, "images/00_logo.a"
     EMBED_FILE asset_raw_01, "images/01_mail_list_tl.rgb"
     EMBED_FILE asset_raw_02, "images/02_mail_list_tr.rgb"
@@ -31,7 +31,7 @@
     EMBED_FILE asset_raw_26, "images/26_plate_rim.rgba"
     EMBED_FILE asset_raw_27, "images/27_pine.rgba"
     /* Headed images hold a pointer: read-only after relocation. */
-    .section .data.rel.ro,"aw"
+    SECTION_RELOCATED_READONLY
     EMBED_HEADED asset_day_map, "images/day_map.rgba", 512, 256, 4
     EMBED_HEADED asset_cloud_map, "images/cloud_map.rgb", 512, 256, 3
     EMBED_HEADED asset_sun_sprite, "images/sun_sprite.a", 128, 128, 1
@@ -40,4 +40,4 @@
        writable data. */
     .data
     EMBED_HEADED asset_fur_image, "images/fur.rgba", 256, 256, 4
-    .section .note.GNU-stack,"",@progbits
+    END_OF_EMBEDDED

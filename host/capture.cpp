@@ -2,22 +2,14 @@
 // argument vector, no shell); the sound is collected and muxed in afterwards.
 #include "host/capture.h"
 
-#include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/output.h"
 #include "platform/platform.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,8 +22,7 @@ struct CaptureState {
     int fps = 60;
     std::string output;                 // video file or shot directory
     std::string video_temp, audio_temp;
-    pid_t encoder = -1;                 // ffmpeg writing the picture-only video
-    int encoder_pipe = -1;              // its stdin
+    ChildProcess encoder;               // ffmpeg writing the picture-only video, fed through its input
     bool encoder_failed = false;
     std::vector<uint8_t> frame;         // last frame read, RGB, top row first
     bool have_frame = false;
@@ -40,47 +31,6 @@ struct CaptureState {
     size_t next_shot = 0;
 };
 CaptureState cap;
-
-pid_t spawn(const std::vector<std::string>& args, int* stdin_pipe) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    int fds[2] = {-1, -1};
-    if (stdin_pipe) {
-        if (pipe(fds) != 0) return -1;
-        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-    }
-    pid_t pid = -1;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (stdin_pipe) {
-        close(fds[0]);
-        if (err != 0) close(fds[1]); else *stdin_pipe = fds[1];
-    }
-    return err == 0 ? pid : -1;
-}
-
-bool wait_ok(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool write_all(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 void put_le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -116,9 +66,9 @@ void read_frame() {
 }
 
 void encode_frame() {
-    if (cap.encoder_pipe < 0 || cap.encoder_failed) return;
+    if (cap.encoder.input < 0 || cap.encoder_failed) return;
     if (!cap.have_frame) read_frame();
-    if (!write_all(cap.encoder_pipe, cap.frame.data(), cap.frame.size())) cap.encoder_failed = true;
+    if (!platform_write_child(cap.encoder, cap.frame.data(), cap.frame.size())) cap.encoder_failed = true;
 }
 
 void write_shot(const ShotRequest& shot) {
@@ -126,14 +76,7 @@ void write_shot(const ShotRequest& shot) {
     for (char& c : label)
         if (c == '/') c = '-';
     const std::string path = cap.output + "/shot-" + label + ".png";
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = frame_width;
-    image.height = frame_height;
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, cap.frame.data(), frame_width * 3, nullptr))
-        fprintf(stderr, "xmasdemo: cannot write %s: %s\n", path.c_str(), image.message);
-    else
+    if (platform_write_png(path.c_str(), cap.frame.data(), frame_width, frame_height))
         fprintf(stderr, "xmasdemo: wrote %s\n", path.c_str());
 }
 
@@ -154,15 +97,19 @@ bool capture_start(const DemoOptions& options) {
         return true;
     }
     if (cap.mode != RunMode::capture) return true;
-    signal(SIGPIPE, SIG_IGN);  // a dead encoder shows as a failed write instead
+    if (const char* missing = platform_child_processes_missing()) {
+        fprintf(stderr, "xmasdemo: --capture is not available: %s\n", missing);
+        return false;
+    }
     cap.video_temp = cap.output + ".video.mp4";
     cap.audio_temp = cap.output + ".audio.wav";
     const std::string size = std::to_string(frame_width) + "x" + std::to_string(frame_height);
-    cap.encoder = spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
-                         "-r", std::to_string(cap.fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "veryfast",
-                         "-crf", "18", "-pix_fmt", "yuv420p", cap.video_temp},
-                        &cap.encoder_pipe);
-    if (cap.encoder < 0) {
+    const bool started =
+        platform_spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r",
+                        std::to_string(cap.fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "veryfast", "-crf",
+                        "18", "-pix_fmt", "yuv420p", cap.video_temp},
+                       true, &cap.encoder);
+    if (!started) {
         fprintf(stderr, "xmasdemo: cannot start ffmpeg (is it installed?)\n");
         return false;
     }
@@ -210,24 +157,24 @@ bool capture_wants_more() {
 
 bool capture_finish() {
     if (cap.mode != RunMode::capture) return true;
-    close(cap.encoder_pipe);
-    cap.encoder_pipe = -1;
-    bool ok = wait_ok(cap.encoder) && !cap.encoder_failed;
+    platform_close_child_input(&cap.encoder);
+    bool ok = platform_wait_child(&cap.encoder) && !cap.encoder_failed;
     if (!ok) fprintf(stderr, "xmasdemo: the video encoder failed\n");
     if (ok && !write_wav(cap.audio_temp, cap.audio)) {
         fprintf(stderr, "xmasdemo: cannot write %s\n", cap.audio_temp.c_str());
         ok = false;
     }
     if (ok) {
-        const pid_t mux = spawn({"ffmpeg", "-y", "-loglevel", "error", "-i", cap.video_temp, "-i", cap.audio_temp,
-                                 "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart",
-                                 cap.output},
-                                nullptr);
-        ok = mux >= 0 && wait_ok(mux);
+        ChildProcess mux;
+        ok = platform_spawn({"ffmpeg", "-y", "-loglevel", "error", "-i", cap.video_temp, "-i", cap.audio_temp, "-c:v",
+                             "copy", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", cap.output},
+                            false, &mux) &&
+             platform_wait_child(&mux);
         if (!ok) fprintf(stderr, "xmasdemo: muxing the sound into %s failed\n", cap.output.c_str());
     }
-    unlink(cap.video_temp.c_str());
-    unlink(cap.audio_temp.c_str());
+    std::error_code ignored;
+    std::filesystem::remove(cap.video_temp, ignored);
+    std::filesystem::remove(cap.audio_temp, ignored);
     if (ok) fprintf(stderr, "xmasdemo: wrote %s\n", cap.output.c_str());
     return ok;
 }

@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "host/capture.h"
 #include "host/conducted.h"
 #include "host/options.h"
 #include "host/show.h"
+#include "platform/output.h"
 #include "platform/platform.h"
 
 namespace {
@@ -188,7 +187,7 @@ void pause_before_playback() {
 }
 
 void report_progress(int order, int row, bool last) {
-    const bool tty = isatty(2);
+    const bool tty = platform_stderr_is_terminal();
     const double seconds = double(virtual_run.frames) / options.fps;
     static double next_report = 0.0;
     if (!last && seconds < next_report) return;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/output.h"
+
 namespace {
 
 const char* usage_text =
@@ -81,6 +83,8 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
         };
         if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
             fputs(usage_text, stdout);
+            if (const char* missing = platform_child_processes_missing())
+                printf("\n--capture is not available in this build: %s.\n", missing);
             *exit_code = 0;
             return false;
         } else if (!strcmp(a, "--windowed")) {

@@ -5,9 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -229,15 +227,4 @@ bool platform_start_thread(int (*body)(void*), void* arg, const char* name) {
     }
     SDL_DetachThread(thread);
     return true;
-}
-
-void platform_read_frame(uint8_t* rgb, int width, int height) {
-    std::vector<uint8_t> rows(size_t(width) * height * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
-    // GL's first row is the bottom one.
-    const size_t stride = size_t(width) * 3;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(rows.data() + size_t(height - 1 - y) * stride, stride, rgb + size_t(y) * stride);
 }
