@@ -38,9 +38,10 @@ const char* usage_text =
     "Headless runs need no display and no sound card, run on a virtual clock\n"
     "(each frame lasts exactly 1/fps s) and give the same pictures and sound every time.\n";
 
-bool parse_int(const char* text, long lo, long hi, long* out) {
+// long long: the seed range needs more than 32 bits, and long has only 32 on Windows.
+bool parse_int(const char* text, long long lo, long long hi, long long* out) {
     char* end = nullptr;
-    long v = strtol(text, &end, 10);
+    const long long v = strtoll(text, &end, 10);
     if (!*text || *end || v < lo || v > hi) return false;
     *out = v;
     return true;
@@ -48,7 +49,7 @@ bool parse_int(const char* text, long lo, long hi, long* out) {
 
 bool parse_shot(const std::string& item, ShotRequest* shot) {
     shot->label = item;
-    long a = 0, b = 0;
+    long long a = 0, b = 0;
     if (!item.empty() && (item[0] == 'L' || item[0] == 'l')) {
         shot->loading = true;
         if (!parse_int(item.c_str() + 1, 0, 1000000, &a)) return false;
@@ -109,13 +110,13 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
             options->mode = RunMode::bench;
         } else if (!strcmp(a, "--fps")) {
             const char* v = value(a);
-            long n = 0;
+            long long n = 0;
             if (!v || !parse_int(v, 1, 240, &n)) return fail("--fps needs a number from 1 to 240", v, exit_code);
             options->fps = int(n);
         } else if (!strcmp(a, "--name-seed")) {
             const char* v = value(a);
-            long n = 0;
-            if (!v || !parse_int(v, 0, 4294967295L, &n)) return fail("--name-seed needs a number", v, exit_code);
+            long long n = 0;
+            if (!v || !parse_int(v, 0, 4294967295LL, &n)) return fail("--name-seed needs a number", v, exit_code);
             options->name_seed_set = true;
             options->name_seed = uint32_t(n);
         } else {

@@ -1,8 +1,10 @@
 // Fake platform for host tests: no window, a scripted clock, a log of calls.
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "platform/platform.h"
 #include "tests/host/fakes.h"
@@ -60,42 +62,68 @@ void platform_read_frame(uint8_t* rgb, int width, int height) {
     std::fill(rgb, rgb + size_t(width) * height * 3, uint8_t(0));
 }
 
-HostRun run_host(const FakeScript& s, const ShowContent& show, std::vector<std::string> args) {
-    int fds[2];
-    HostRun run;
-    if (pipe(fds) != 0) return run;
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        script = s;
-        std::vector<char*> argv{const_cast<char*>("xmasdemo")};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int code = demo_main(int(argv.size()) - 1, argv.data(), show);
-        std::string out;
-        for (const std::string& line : log_lines) out += line + "\n";
-        out += "exit " + std::to_string(code) + "\n";
-        size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0) break;
-            done += size_t(n);
-        }
-        _exit(0);
+namespace {
+// Where a run's child is a fresh start of this program (rather than a fork), it
+// repeats the test from its beginning, passing the earlier runs without running
+// them and reading their logs again. Logs therefore stay until the test is over;
+// only the first start removes them.
+bool first_start() { return GTEST_FLAG_GET(internal_run_death_test).empty(); }
+
+std::vector<std::string> logs_of_test;
+
+void remove_logs() {
+    if (!first_start()) return;
+    for (const std::string& path : logs_of_test) std::remove(path.c_str());
+    logs_of_test.clear();
+}
+
+// The log file of the current run: in the working folder, named after the test
+// and the run's index within it, so that a fresh child finds the same name.
+std::string run_log_path() {
+    static std::string test_seen;
+    static int index = 0;
+    static const bool cleanup_registered = std::atexit(remove_logs) == 0;
+    (void)cleanup_registered;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = std::string(info->test_suite_name()) + "." + info->name();
+    if (test != test_seen) {
+        remove_logs();
+        test_seen = test;
+        index = 0;
     }
-    close(fds[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t nl = text.find('\n', start);
-        std::string line = text.substr(start, nl - start);
-        start = nl == std::string::npos ? text.size() : nl + 1;
+    std::string path = "host_run_" + test + "_" + std::to_string(index++) + ".log";
+    if (first_start()) {
+        std::remove(path.c_str());
+        logs_of_test.push_back(path);
+    }
+    return path;
+}
+
+[[noreturn]] void run_child(const std::string& path, const FakeScript& s, const ShowContent& show,
+                            std::vector<std::string> args) {
+    script = s;
+    std::vector<char*> argv{const_cast<char*>("xmasdemo")};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int code = demo_main(int(argv.size()) - 1, argv.data(), show);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : log_lines) out << line << "\n";
+    out << "exit " << code << "\n";
+    out.close();
+    std::_Exit(out ? 0 : 3);
+}
+}  // namespace
+
+HostRun run_host(const FakeScript& s, const ShowContent& show, std::vector<std::string> args) {
+    // The host's flags live for the whole process: each run gets a process of its
+    // own through GoogleTest's death-test machinery, and reports through a file.
+    HostRun run;
+    const std::string path = run_log_path();
+    fflush(nullptr);
+    EXPECT_EXIT(run_child(path, s, show, args), ::testing::ExitedWithCode(0), "");
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
         if (line.rfind("exit ", 0) == 0)
             run.exit_code = std::stoi(line.substr(5));
         else

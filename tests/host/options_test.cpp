@@ -34,10 +34,22 @@ TEST(Options, ShotsAreSortedLoadingFramesFirst) {
 TEST(Options, RejectsBadInput) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--fps", "0"}, {"--fps", "x"}, {"--shots", "d"}, {"--shots", "d", "--at", "3/64"},
-          {"--shots", "d", "--at", "3"}, {"--capture"}, {"--at", "1/1"}, {"--bogus"}}) {
+          {"--shots", "d", "--at", "3"}, {"--capture"}, {"--at", "1/1"}, {"--bogus"}, {"--name-seed", "-1"},
+          {"--name-seed", "4294967296"}}) {
         DemoOptions o;
         int code = -1;
         EXPECT_FALSE(parse(args, &o, &code)) << args[0];
         EXPECT_EQ(code, 2);
+    }
+}
+
+TEST(Options, NameSeedTakesTheWholeUnsignedRange) {
+    // The range passes 32-bit long, which is what long is on Windows.
+    for (const auto& [text, seed] : {std::pair{"0", 0u}, std::pair{"1", 1u}, std::pair{"4294967295", 4294967295u}}) {
+        DemoOptions o;
+        int code = -1;
+        ASSERT_TRUE(parse({"--name-seed", text}, &o, &code)) << text;
+        EXPECT_TRUE(o.name_seed_set);
+        EXPECT_EQ(o.name_seed, seed);
     }
 }

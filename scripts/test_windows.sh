@@ -1,0 +1,55 @@
+#!/bin/sh
+# Runs the Windows build under Wine: the platform-independent test programs
+# (judged by their own result lines: a program Wine cannot start may still
+# return 0), then xmasdemo.exe --shots in a window under a virtual X server,
+# whose pictures must equal the Linux build's at the same positions.
+# Needs scripts/build_windows.sh --tests and the Linux build in ./build.
+set -e
+cd "$(dirname "$0")/.."
+root=$(pwd)
+win=$root/build-windows
+export WINEPREFIX="$win/wineprefix"   # a prefix of our own, made on first use
+export WINEDEBUG=-all
+export WINEARCH=win64
+unset DISPLAY                          # the first runs need no display
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+    # A crash must not open a dialog (it would wait for ever under X), and without
+    # a window manager unmanaged windows are destroyed at once.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -w
+fi
+
+failed=0
+for test in music/music_tests tests/host_tests tests/asset_tests tests/platform_tests; do
+    log="$win/$(basename "$test").log"
+    wine "$win/$test.exe" >"$log" 2>&1 || true
+    summary=$(grep -E '^\[  PASSED  \]|^\[  FAILED  \]' "$log" | head -n 1 || true)
+    if grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]' "$log"; then
+        echo "wine $(basename "$test").exe: $summary"
+    else
+        echo "wine $(basename "$test").exe: FAILED (${summary:-no result line}); log follows"
+        cat "$log"
+        failed=1
+    fi
+done
+wineserver -w   # the server started without a display must end before one with a display
+
+# The same shots from both builds; the positions show the typed terminal page
+# and the mail reader panel.
+positions=3/40,16/10
+rm -rf "$win/shots" "$root/build/shots-for-windows"
+"$root/build/xmasdemo" --shots "$root/build/shots-for-windows" --at $positions --name-seed 1 2>/dev/null
+# Relative to the folder Wine starts in, which becomes the program's current folder.
+(cd "$win" && xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    wine xmasdemo.exe --windowed --shots shots --at $positions --name-seed 1 >shots.log 2>&1) || true
+wineserver -w
+if ! /usr/bin/python3 scripts/compare_shots.py "$root/build/shots-for-windows" "$win/shots" \
+        shot-3-40.png shot-16-10.png; then
+    echo "Windows shots differ from the Linux shots; xmasdemo.exe said:"
+    cat "$win/shots.log"
+    failed=1
+fi
+exit $failed
