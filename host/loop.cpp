@@ -263,13 +263,12 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
 
 }  // namespace
 
-uint32_t calendar_seed() { return options.name_seed_set ? options.name_seed : uint32_t(time(nullptr)); }
-
 int current_scene_index() { return current_entry_index; }
 
 int demo_main(int argc, char** argv, const ShowContent& show) {
     int exit_code = 0;
     if (!parse_options(argc, argv, &options, &exit_code)) return exit_code;
+    if (options.name_seed_set) set_fixed_calendar_seed(options.name_seed);
     if (headless()) {
         platform_set_headless(true);
         platform_use_virtual_clock(virtual_ticks_per_second);
