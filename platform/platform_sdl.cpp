@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -137,7 +138,13 @@ double platform_refresh_rate() {
 }
 
 void platform_swap_buffers() {
-    if (platform.window) SDL_GL_SwapWindow(platform.window);
+    if (!platform.window) return;
+    // The offscreen driver's surface is a single-buffered pbuffer whose swap does
+    // nothing, so without this the driver would queue frame after frame of commands
+    // (unbounded memory, and the work landing on whichever later frame waits).
+    // Finishing here ends each frame as a window's swap does.
+    if (platform.headless) glFinish();
+    SDL_GL_SwapWindow(platform.window);
 }
 
 void platform_set_swap_interval(int n) {
@@ -227,4 +234,10 @@ bool platform_start_thread(int (*body)(void*), void* arg, const char* name) {
     }
     SDL_DetachThread(thread);
     return true;
+}
+
+double platform_peak_resident_mb() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
+    return double(usage.ru_maxrss) / 1024.0;  // Linux counts kilobytes
 }

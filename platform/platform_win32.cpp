@@ -5,6 +5,7 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <psapi.h>
 
 #include <GL/gl.h>
 
@@ -312,4 +313,11 @@ bool platform_start_thread(int (*body)(void*), void* arg, const char*) {
     ResumeThread(thread);
     CloseHandle(thread);  // detached: the thread runs on without its handle
     return true;
+}
+
+double platform_peak_resident_mb() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0.0;
+    return double(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);  // bytes on Windows
 }

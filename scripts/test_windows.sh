@@ -23,7 +23,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 failed=0
-for test in music/music_tests tests/host_tests tests/asset_tests tests/platform_tests; do
+for test in music/music_tests core/core_tests tests/host_tests tests/asset_tests tests/platform_tests; do
     log="$win/$(basename "$test").log"
     wine "$win/$test.exe" >"$log" 2>&1 || true
     summary=$(grep -E '^\[  PASSED  \]|^\[  FAILED  \]' "$log" | head -n 1 || true)
