@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up, builds and runs every test, then a short fuzzing run of the module
-# loader (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer).
+# loader (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer),
+# then the Windows cross build and its tests under Wine.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -12,3 +13,8 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_FUZZ=ON -D
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_xm_load make_demo_xm
 (cd build-fuzz && ctest --output-on-failure -R fuzz_xm_load_smoke)
+
+# The Windows build, cross-compiled and tested under Wine against the Linux shots.
+./scripts/setup_windows.sh
+./scripts/build_windows.sh --tests
+./scripts/test_windows.sh

@@ -12,6 +12,8 @@ export WINEPREFIX="$win/wineprefix"   # a prefix of our own, made on first use
 export WINEDEBUG=-all
 export WINEARCH=win64
 unset DISPLAY                          # the first runs need no display
+started=$(date +%s)
+stage() { echo "test_windows: $1 after $(( $(date +%s) - started )) s"; }
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1
@@ -20,6 +22,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver -w
+    stage "fresh Wine prefix"
 fi
 
 failed=0
@@ -36,16 +39,19 @@ for test in music/music_tests core/core_tests tests/host_tests tests/asset_tests
     fi
 done
 wineserver -w   # the server started without a display must end before one with a display
+stage "test programs"
 
 # The same shots from both builds; the positions show the typed terminal page
 # and the mail reader panel.
 positions=3/40,16/10
 rm -rf "$win/shots" "$root/build/shots-for-windows"
 "$root/build/xmasdemo" --shots "$root/build/shots-for-windows" --at $positions --name-seed 1 2>/dev/null
+stage "Linux shots"
 # Relative to the folder Wine starts in, which becomes the program's current folder.
 (cd "$win" && xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
     wine xmasdemo.exe --windowed --shots shots --at $positions --name-seed 1 >shots.log 2>&1) || true
 wineserver -w
+stage "Windows shots"
 if ! /usr/bin/python3 scripts/compare_shots.py "$root/build/shots-for-windows" "$win/shots" \
         shot-3-40.png shot-16-10.png; then
     echo "Windows shots differ from the Linux shots; xmasdemo.exe said:"

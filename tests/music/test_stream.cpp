@@ -1,7 +1,6 @@
 // Streaming and song position: the ring, the heard block and its marks, on the
-// virtual audio clock and (where SDL's dummy driver is available) on a real thread.
+// virtual audio clock and (where an audio device is available) on a real thread.
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <vector>
 #include "music/player_internal.h"
 #include "platform/audio.h"
@@ -140,14 +139,15 @@ TEST(Stream, VirtualClockIsSilentBeforeStartAndAfterReset) {
     audio_use_virtual_clock(false);
 }
 
-// The streaming thread against SDL's dummy audio driver (real time, no sound card).
+// The streaming thread against the audio device in real time: under CTest the
+// SDL build uses SDL's dummy driver (no sound card needed); with no device at all
+// the test is skipped.
 TEST(Stream, ThreadedPlaybackAdvancesAndStops) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     Song* song = load_xm_bytes(build_xm(fast_song()));
     ASSERT_NE(song, nullptr);
     if (!player_open_output(44100)) {
         player_free(song);
-        GTEST_SKIP() << "no SDL audio driver available";
+        GTEST_SKIP() << "no audio device available";
     }
     ASSERT_TRUE(player_play(song));
     int last = 0, advanced = 0;
@@ -161,5 +161,4 @@ TEST(Stream, ThreadedPlaybackAdvancesAndStops) {
     EXPECT_GT(audio_position_bytes(), 44100u * 4 / 10);
     EXPECT_TRUE(player_free(song));
     player_close_output();
-    unsetenv("SDL_AUDIODRIVER");
 }
