@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs the Windows build under Wine: the platform-independent test programs
 # (judged by their own result lines: a program Wine cannot start may still
-# return 0), then xmasdemo.exe --shots in a window under a virtual X server,
-# whose pictures must equal the Linux build's at the same positions.
+# return 0), xmrender.exe against the Linux xmrender, then xmasdemo.exe --shots
+# in a window under a virtual X server, whose pictures must equal the Linux
+# build's at the same positions.
 # Needs scripts/build_windows.sh --tests and the Linux build in ./build.
 set -e
 cd "$(dirname "$0")/.."
@@ -38,6 +39,16 @@ for test in music/music_tests core/core_tests tests/host_tests tests/asset_tests
         failed=1
     fi
 done
+# The offline renderer: the same mixer built by another compiler against another C
+# library must give the same samples.
+"$root/build/music/xmrender" assets/music/soundtrack.xm "$root/build/xmrender-20s.wav" --seconds 20 >/dev/null 2>&1
+(cd "$win" && wine music/xmrender.exe ../assets/music/soundtrack.xm xmrender-20s.wav --seconds 20 >/dev/null 2>&1) || true
+if cmp -s "$root/build/xmrender-20s.wav" "$win/xmrender-20s.wav"; then
+    echo "wine xmrender.exe: 20 s of the soundtrack, the same samples as the Linux build"
+else
+    echo "wine xmrender.exe: FAILED: its WAV differs from the Linux build's (or is missing)"
+    failed=1
+fi
 wineserver -w   # the server started without a display must end before one with a display
 stage "test programs"
 
