@@ -6,7 +6,7 @@ set -e
 cd "$(dirname "$0")/.."
 targets="xmasdemo xmrender"
 if [ "$1" = "--tests" ]; then
-    targets="$targets music_tests core_tests host_tests asset_tests platform_tests"
+    targets="$targets music_tests core_tests host_tests asset_tests platform_tests win32_platform_tests"
 fi
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs the Windows build under Wine: the platform-independent test programs
 # (judged by their own result lines: a program Wine cannot start may still
-# return 0), xmrender.exe against the Linux xmrender, then xmasdemo.exe --shots
-# in a window under a virtual X server, whose pictures must equal the Linux
-# build's at the same positions.
+# return 0), xmrender.exe against the Linux xmrender, the Win32 layer's own tests
+# in a window, then xmasdemo.exe --shots in a window under a virtual X server,
+# whose pictures must equal the Linux build's at the same positions.
 # Needs scripts/build_windows.sh --tests and the Linux build in ./build.
 set -e
 cd "$(dirname "$0")/.."
@@ -51,6 +51,24 @@ else
 fi
 wineserver -w   # the server started without a display must end before one with a display
 stage "test programs"
+
+# The Win32 layer in a window. ALSA's null device stands in for a sound card, so
+# that the wave-out device opens (it keeps no real-time clock: only the looping
+# and the byte count are checked).
+mkdir -p "$win/alsa-null"
+echo 'pcm.!default { type null }' >"$win/alsa-null/.asoundrc"
+log="$win/win32_platform_tests.log"
+(cd "$win" && HOME="$win/alsa-null" xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    wine tests/win32_platform_tests.exe >"$log" 2>&1) || true
+if grep -q '^\[  PASSED  \]' "$log" && ! grep -q '^\[  FAILED  \]\|^\[  SKIPPED \]' "$log"; then
+    echo "wine win32_platform_tests.exe: $(grep '^\[  PASSED  \]' "$log")"
+else
+    echo "wine win32_platform_tests.exe: FAILED or skipped; log follows"
+    grep -v '^ALSA lib' "$log"
+    failed=1
+fi
+wineserver -w
+stage "window tests"
 
 # The same shots from both builds; the positions show the typed terminal page
 # and the mail reader panel.
