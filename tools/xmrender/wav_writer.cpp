@@ -3,6 +3,7 @@
 // (ENOSPC, EFBIG, EIO) reaches the caller.
 #include "tools/xmrender/wav_writer.h"
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -92,7 +93,11 @@ bool wav_write(WavWriter& w, const int16_t* frames, int count) {
         size_t at = w.buffer.size();
         w.buffer.resize(at + 2 * take);
         uint8_t* out = w.buffer.data() + at;
-        for (size_t i = 0; i < take; i++) put16(out + 2 * i, uint16_t(frames[i]));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, frames, 2 * take);   // already in the file's byte order
+        } else {
+            for (size_t i = 0; i < take; i++) put16(out + 2 * i, uint16_t(frames[i]));
+        }
         frames += take;
         values -= take;
     }
