@@ -5,6 +5,7 @@
 // -O2 default the interpolation, gain and conversion loops stay scalar.
 // Positions and steps are 32.32 fixed point frames held in uint64_t, so the
 // arithmetic is modular and a backward step below frame 0 folds back exactly.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include "music/player_internal.h"
@@ -34,19 +35,22 @@ constexpr int span_chunk = 128;
 
 // Interpolated values of m frames (m <= span_chunk) from pos on; returns the position after them.
 static uint64_t interpolate(const int16_t* data, uint64_t pos, uint64_t step, float* value, int m) {
-    int16_t s0[span_chunk], s1[span_chunk];   // the sample values around each frame
+    // data[idx] and data[idx + 1] are read as one 32-bit word; which half holds the first
+    // depends on the byte order. Halves come back out by shifts (arithmetic to the right).
+    constexpr int first_up = std::endian::native == std::endian::little ? 16 : 0;
+    uint32_t pair[span_chunk];                // the two sample values around each frame
     int32_t half_frac[span_chunk];            // fraction of each position, 0.31 fixed point
     for (int i = 0; i < m; i++) {
         auto idx = uint32_t(pos >> 32);
         half_frac[i] = int32_t(uint32_t(pos) >> 1);
-        s0[i] = data[idx];
-        s1[i] = data[idx + 1];
+        std::memcpy(&pair[i], data + idx, 4);
         pos += step;
     }
     for (int i = 0; i < m; i++) {
         float t = float(half_frac[i]) * (1.0f / 2147483648.0f);
-        float a = s0[i];
-        value[i] = a + (float(s1[i]) - a) * t;
+        float s0 = float(int32_t(pair[i] << first_up) >> 16);
+        float s1 = float(int32_t(pair[i] << (16 - first_up)) >> 16);
+        value[i] = s0 + (s1 - s0) * t;
     }
     return pos;
 }
@@ -70,16 +74,17 @@ static uint64_t render_plain(const int16_t* data, uint64_t pos, uint64_t step, f
 // Adds n frames with the gains moving by their deltas after every frame.
 static uint64_t render_ramped(const int16_t* data, uint64_t pos, uint64_t step, float* out, int n, float& left,
                               float& right, float left_delta, float right_delta) {
-    for (int i = 0; i < n; i++) {
-        auto idx = uint32_t(pos >> 32);
-        float t = float(uint32_t(pos) >> 1) * (1.0f / 2147483648.0f);
-        float s0 = data[idx];
-        float value = s0 + (float(data[idx + 1]) - s0) * t;
-        out[2 * i] += value * left;
-        out[2 * i + 1] += value * right;
-        left += left_delta;
-        right += right_delta;
-        pos += step;
+    float value[span_chunk];
+    for (int done = 0; done < n; done += span_chunk) {
+        int m = n - done < span_chunk ? n - done : span_chunk;
+        pos = interpolate(data, pos, step, value, m);
+        float* o = out + 2 * done;
+        for (int i = 0; i < m; i++) {
+            o[2 * i] += value[i] * left;
+            o[2 * i + 1] += value[i] * right;
+            left += left_delta;
+            right += right_delta;
+        }
     }
     return pos;
 }
