@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "host/host.h"
+#include "core/quit.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,7 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/host.h"
+#include "core/arena.h"
+#include "core/curves.h"
+#include "core/quit.h"
+#include "core/random.h"
+#include "core/types.h"
 
 struct LoaderTable {
     uint32_t count;          // number of steps
@@ -46,6 +50,9 @@ struct ShowContent {
 // Program entry: parses the command line, runs start-up, the loading phase, the
 // timeline and shutdown. Returns the process exit code.
 int demo_main(int argc, char** argv, const ShowContent& show);
+
+// Index of the scene entry currently played (0 before playback), for diagnostics.
+[[nodiscard]] int current_scene_index();
 
 // Name of layer function `fn` of the running show ("?" when unknown).
 [[nodiscard]] const char* layer_name(LayerFn fn);

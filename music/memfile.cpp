@@ -1,7 +1,7 @@
 // MemoryModuleFile: the file callbacks over the module embedded in the program.
 #include <cstring>
 #include "assets/assets.h"
-#include "host/host.h"
+#include "core/arena.h"
 #include "music/music.h"
 
 void* memfile_open(const char*) {

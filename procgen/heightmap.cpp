@@ -2,7 +2,7 @@
 // split between their end values, squares get the plain average of their corners.
 #include <cstdint>
 
-#include "host/host.h"
+#include "core/random.h"
 #include "procgen/procgen.h"
 
 namespace {

@@ -43,3 +43,32 @@ void rotate_image(uint32_t* dst, const uint32_t* src, int width, int height, int
 // Uploads the picture with its own alpha-weighted mip chain (levels down to 1 x 1) into
 // texture; 1 success, 0 for an odd stride, a failed copy or a pending GL error.
 [[nodiscard]] int upload_filtered_mipmaps(GLuint texture, const HeadedImage& image);
+
+// ---- Scene props (built by three loader steps; names live until the process ends) ----
+// Loader step 1: chrome_texture, 256 x 256 RGBA grey bands (v = 191 + 64 cos(8i * 0.012271847),
+// truncated) for sphere mapping. Always 1.
+[[nodiscard]] int init_chrome_envmap();
+// Loader step 3: glow_texture (white, alpha = cloud noise x radial falloff, 0 from radius
+// 127.5 on), ring_disks_list and silo_wall_list. 0 when a quadric cannot be made.
+[[nodiscard]] int init_glow_and_silo();
+// Loader step 11: tower_texture, eye_texture and eyeball_list, slab_list and cube_list,
+// bolt_list and shaft_list, and repeat wrap on the snow-layer screen images 2, 3, 4. Always 1.
+[[nodiscard]] int init_scene_props();
+// Compiles into display list `list` a chrome box of half-extents (x, y, z) centred at
+// (0, centre_y, 0) with its twelve edges bevelled at 45 degrees from 3/4 of each extent.
+void build_beveled_box_list(float x, float y, float z, float centre_y, GLuint list);
+[[nodiscard]] GLuint chrome_texture();    // grey-band sphere map (0 before step 1)
+[[nodiscard]] GLuint glow_texture();      // soft white glow sprite (0 before step 3)
+[[nodiscard]] GLuint ring_disks_list();   // four concentric flat rings, radii 0-4, 8-12, 16-20, 24-28
+[[nodiscard]] GLuint silo_wall_list();    // open octagonal tube, radius 128, length 256 along +z
+[[nodiscard]] GLuint tower_texture();     // raw image 11, the leaning tower, 256 x 256 RGBA
+[[nodiscard]] GLuint eye_texture();       // 8 x 8 luminance: white, a grey row, a black row
+[[nodiscard]] GLuint eyeball_list();      // textured sphere of radius 1 looking along +z
+[[nodiscard]] GLuint slab_list();         // bevelled chrome box, half-extents (1, 8, 8), centre y -3
+[[nodiscard]] GLuint cube_list();         // bevelled chrome box, half-extents (6, 6, 6)
+[[nodiscard]] GLuint bolt_list();         // chrome cylinder, radius 1, length 12 along +z
+[[nodiscard]] GLuint shaft_list();        // chrome cylinder, radius 4, length 80 along +z
+
+// ---- Planet content (loader step 9) ----------------------------------------------
+// The sun sprite texture name (0 before init_earth); lives until the process ends.
+[[nodiscard]] int sun_sprite_texture();

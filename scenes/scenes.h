@@ -11,3 +11,23 @@ int init_screenshot_textures();
 // Layer: draws the message list for orders up to 15, the opened message from the
 // first frame past order 15 on (it never switches back), over screen rows 40..424.
 int draw_screenshot_panels(int order, int row, int scene_start, int time_ms, int frame_ms);
+
+// ---- The rocket and the scene clock ------------------------------------------------
+// A layer either flies the rocket (first frame: set_scene_clock(time_ms); later frames
+// draw_rocket(time_ms, speed, offset)) or places it itself (first frame:
+// set_scene_clock(0); every frame its own modelview, then draw_rocket(0, 0, 0)). Both set
+// set_rocket_reflection(reflection_texture()) on their first frame.
+void set_scene_clock(int time_ms);                 // origin = time_ms * 0.001 s
+[[nodiscard]] double scene_seconds(int time_ms);   // time_ms * 0.001 - origin, in s
+// -(scene_seconds(time_ms) * speed + offset): the rocket's z in its layer's frame, units.
+[[nodiscard]] double rocket_depth(int time_ms, double speed, double offset);
+void set_rocket_reflection(int texture);          // sphere-mapped onto the hull; -1 for none
+[[nodiscard]] int reflection_texture();           // the ornament scene's reflection map (0 before it exists)
+// Draws the rocket at its place for time_ms (speed in units/s along -z from -offset,
+// rolling 30 degrees/s) with its exhaust. Consumes 64 values of the random sequence.
+// Leaves the modelview matrix as place_rocket left it; restores every attribute.
+void draw_rocket(int time_ms, double speed, double offset);
+void place_rocket(double t, double speed, double offset);  // translate (0, 0, -(t speed + offset)), roll t * 30 deg
+void draw_rocket_hull();                          // lit mesh, reflection combined on texture unit 0
+void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 32 pulsing flame sprites
+[[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1

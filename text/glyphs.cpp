@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "assets/assets.h"
-#include "host/host.h"
+#include "core/arena.h"
+#include "core/random.h"
 #include "gfx/gfx.h"
 #include "text/text.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "gfx/gfx.h"
-#include "host/host.h"
+#include "core/random.h"
 #include "text/text.h"
 
 namespace {

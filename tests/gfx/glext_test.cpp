@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "glext/glext.h"
-#include "host/host.h"
+#include "core/quit.h"
 #include "tests/gfx/chunk_builder.h"
 
 namespace {

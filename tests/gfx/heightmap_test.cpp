@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "host/host.h"
+#include "core/random.h"
 #include "procgen/procgen.h"
 
 namespace {

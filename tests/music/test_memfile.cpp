@@ -1,7 +1,7 @@
 // Memory file callbacks, player control without a device, and the host glue.
 #include <gtest/gtest.h>
 #include "assets/assets.h"
-#include "host/host.h"
+#include "core/arena.h"
 #include "music/music.h"
 #include "platform/audio.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "host/host.h"
+#include "core/random.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -42,11 +42,11 @@ std::vector<std::string> groups_of(const std::string& name) {
 TEST(GenerateName, SevenLettersCapitalFirstAlternatingGroups) {
     std::set<std::string> seen;
     for (uint32_t seed = 0; seed < 4000; ++seed) {
-        fake_calendar_seed = seed * 7919u + 1u;
+        set_fixed_calendar_seed(seed * 7919u + 1u);
         char name[16];
         std::memset(name, '*', sizeof name);
         generate_name(name);
-        ASSERT_EQ(std::strlen(name), 7u) << "seed " << fake_calendar_seed;
+        ASSERT_EQ(std::strlen(name), 7u) << "seed " << calendar_seed();
         EXPECT_EQ(name[8], '*') << "wrote past the terminator";
         ASSERT_TRUE(std::isupper(static_cast<unsigned char>(name[0]))) << name;
         std::string lower(name);
@@ -65,13 +65,13 @@ TEST(GenerateName, SevenLettersCapitalFirstAlternatingGroups) {
 }
 
 TEST(GenerateName, SameCalendarSeedSameName) {
-    fake_calendar_seed = 1234567;
+    set_fixed_calendar_seed(1234567);
     char first[8], second[8], other[8];
     generate_name(first);
     for (int i = 0; i < 100; ++i) (void)random_next();
     generate_name(second);
     EXPECT_STREQ(first, second);
-    fake_calendar_seed = 1234568;
+    set_fixed_calendar_seed(1234568);
     generate_name(other);
     EXPECT_STRNE(first, other);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/host.h"
+#include "core/random.h"
 #include "tests/text/text_fixture.h"
 
 namespace {

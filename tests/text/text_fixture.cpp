@@ -6,16 +6,14 @@
 #include <cstring>
 
 #include "assets/assets.h"
-#include "host/host.h"
-
-uint32_t fake_calendar_seed = 7;
-uint32_t calendar_seed() { return fake_calendar_seed; }
+#include "core/arena.h"
+#include "core/random.h"
 
 bool text_ready() {
     static int state = 0;   // 0 not tried, 1 ready, -1 failed
     if (state == 0) {
         state = -1;
-        fake_calendar_seed = 7;   // the name copied into the third page
+        set_fixed_calendar_seed(7);   // the name copied into the third page
         if (gl_test_context() && arena_start() && init_terminal_textures() && init_noise_textures())
             state = 1;
     }

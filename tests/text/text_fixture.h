@@ -10,9 +10,6 @@
 #include "tests/gl_context.h"
 #include "text/text.h"
 
-// Value calendar_seed() returns in these tests (the host's is replaced by a fake).
-extern uint32_t fake_calendar_seed;
-
 // Opens the context and runs both loader steps once per process; false on failure.
 [[nodiscard]] bool text_ready();
 // Clears the back buffer to black.

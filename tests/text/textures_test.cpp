@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "host/host.h"
+#include "core/random.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST(TerminalTextures, PageThreeLinesCarryTheName) {
     ASSERT_TRUE(text_ready());
     const char* const* lines = page_three_lines();
     ASSERT_NE(lines, nullptr);
-    fake_calendar_seed = 7;
+    set_fixed_calendar_seed(7);
     char name[8];
     generate_name(name);
     for (int i = 0; i < page_three_line_count; ++i) {

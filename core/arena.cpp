@@ -1,5 +1,7 @@
 // The arena: one zero-filled 8 MiB block handed out front to back, freed whole.
-#include "host/host.h"
+#include "core/arena.h"
+
+#include <cstdint>
 
 #include <cstdlib>
 #include <cstring>

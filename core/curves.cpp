@@ -1,7 +1,8 @@
 // Motion curves: recorded 2-D paths, one point per 100 ms, played back with a
 // four-point cubic from the first frame a scene lists them.
 #include "assets/assets.h"
-#include "host/host.h"
+#include "core/arena.h"
+#include "core/curves.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/host.h"
+#include "core/random.h"
 
 TEST(Random, FollowsTheStandardExampleGenerator) {
     // The C standard's example generator from seed 1.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/host.h"
+#include "core/arena.h"
 
 TEST(Arena, RoundsToEightBytesAndHandsOutZeroedAlignedMemory) {
     ASSERT_EQ(arena_start(), 1);

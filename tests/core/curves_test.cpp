@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "assets/assets.h"
-#include "host/host.h"
+#include "core/arena.h"
+#include "core/curves.h"
 
 namespace {
 CurvePoint embedded_point(int id, int index) {

@@ -1,7 +1,7 @@
 // The quit flag: raised by Escape, closing the window or a failed loader step.
 #include <cstdio>
 
-#include "host/host.h"
+#include "core/quit.h"
 
 namespace {
 bool quit_flag = false;    // main thread only; never cleared
