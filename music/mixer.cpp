@@ -1,7 +1,7 @@
 // Software mixer: renders the voices into stereo float frames with linear
 // interpolation, a linear gain ramp on every target change, and forward,
 // ping-pong or no looping; loop ends are found by one division per span.
-// Built with GCC's dynamic vectoriser cost model (music/CMakeLists.txt): at its
+// Built with GCC's dynamic vectoriser cost model and unrolled (music/CMakeLists.txt): at its
 // -O2 default the interpolation, gain and conversion loops stay scalar.
 // Positions and steps are 32.32 fixed point frames held in uint64_t, so the
 // arithmetic is modular and a backward step below frame 0 folds back exactly.
