@@ -41,8 +41,8 @@ for test in music/music_tests core/core_tests tests/host_tests tests/asset_tests
 done
 # The offline renderer: the same mixer built by another compiler against another C
 # library must give the same samples.
-"$root/build/music/xmrender" assets/music/soundtrack.xm "$root/build/xmrender-20s.wav" --seconds 20 >/dev/null 2>&1
-(cd "$win" && wine music/xmrender.exe ../assets/music/soundtrack.xm xmrender-20s.wav --seconds 20 >/dev/null 2>&1) || true
+"$root/build/xmrender" assets/music/soundtrack.xm "$root/build/xmrender-20s.wav" --seconds 20 >/dev/null 2>&1
+(cd "$win" && wine xmrender.exe ../assets/music/soundtrack.xm xmrender-20s.wav --seconds 20 >/dev/null 2>&1) || true
 if cmp -s "$root/build/xmrender-20s.wav" "$win/xmrender-20s.wav"; then
     echo "wine xmrender.exe: 20 s of the soundtrack, the same samples as the Linux build"
 else
