@@ -1,7 +1,7 @@
 // Audio device: 16-bit stereo PCM at a fixed rate, playing one caller-owned ring
 // buffer in an endless loop from its start, with the play position counted in
-// bytes since the loop started (64-bit: it never wraps). Runs on SDL2 audio, or on
-// a virtual clock for deterministic headless capture, where the position moves
+// bytes since the loop started (64-bit: it never wraps). Runs on SDL2 audio (Linux)
+// or the wave-out device (Windows), or on a virtual clock for deterministic headless capture, where the position moves
 // only through audio_advance and no sound card is needed.
 // All calls are made from the main thread unless a comment says otherwise.
 #pragma once

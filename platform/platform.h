@@ -1,7 +1,7 @@
 // Platform layer: the few operating-system services the demo needs (window with
 // a GL 1.x context, events, message boxes, a high-resolution counter, sleeping,
-// threads), on SDL2 and Mesa. Everything here runs on the main thread unless a
-// comment says otherwise.
+// threads), on SDL2 and Mesa (Linux) or on Win32 and WGL (Windows). Everything
+// here runs on the main thread unless a comment says otherwise.
 //
 //   platform_open_window(640, 480, want_fullscreen, title);  // once
 //   while (...) { platform_pump_events(); draw; platform_swap_buffers(); }
