@@ -84,8 +84,9 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
         };
         if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
             fputs(usage_text, stdout);
+            if (const char* note = platform_headless_note()) printf("\nNote: %s.\n", note);
             if (const char* missing = platform_child_processes_missing())
-                printf("\n--capture is not available in this build: %s.\n", missing);
+                printf("--capture is not available in this build: %s.\n", missing);
             *exit_code = 0;
             return false;
         } else if (!strcmp(a, "--windowed")) {

@@ -27,5 +27,9 @@ void platform_close_child_input(ChildProcess* child);
 // Waits for the child to end; true when it exited with status 0.
 [[nodiscard]] bool platform_wait_child(ChildProcess* child);
 
+// Null where headless runs draw without any display; otherwise one line saying how
+// they show instead (for --help).
+[[nodiscard]] const char* platform_headless_note();
+
 // True when stderr is an interactive terminal (progress lines then rewrite themselves).
 [[nodiscard]] bool platform_stderr_is_terminal();

@@ -88,4 +88,6 @@ bool platform_wait_child(ChildProcess* child) {
     return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+const char* platform_headless_note() { return nullptr; }
+
 bool platform_stderr_is_terminal() { return isatty(STDERR_FILENO) != 0; }

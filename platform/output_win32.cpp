@@ -95,4 +95,8 @@ bool platform_wait_child(ChildProcess* child) {
     return false;
 }
 
+const char* platform_headless_note() {
+    return "on Windows, headless runs draw in a window of their own (the virtual clock still needs no sound card)";
+}
+
 bool platform_stderr_is_terminal() { return _isatty(_fileno(stderr)) != 0; }
