@@ -45,7 +45,9 @@ void generate_name(char* out);
 // Draws text in 640 x 480 screen units with the top-left corner of its first glyph
 // cell at (x, y): cells 8 * scale square, the pen advancing 9 * scale per character
 // (also for characters without a glyph). With cursor non-zero a solid block follows
-// the last character. Relies on the modulate texture environment.
+// the last character. Relies on the modulate texture environment. The glyphs come
+// from one atlas texture (nearest filtering) in one batch per call; at scale 1 or
+// more every pixel equals what the glyph's own texture gives.
 void draw_text(float x, float y, TextColour colour, const char* text, float scale, int cursor);
 
 // ---- Transmission pages -------------------------------------------------------------
