@@ -6,7 +6,8 @@
 
 // ---- Screenshot panels: the mail reader under the second transmission page ----
 // Loader step: uploads the two four-panel screenshots (raw images 1..8) as eight
-// textures that live for the whole run. Always 1.
+// textures that live for the whole run, then draws them once into the back buffer
+// (the loading phase clears it) so the driver builds their code while loading. Always 1.
 int init_screenshot_textures();
 // Layer: draws the message list for orders up to 15, the opened message from the
 // first frame past order 15 on (it never switches back), over screen rows 40..424.
