@@ -230,7 +230,7 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
     while (!stop) {
         if (entry->layer_count == 0) break;
         const auto render_begin = std::chrono::steady_clock::now();
-        const std::clock_t cpu_begin = std::clock();
+        const double cpu_begin = platform_process_cpu_seconds();
         pump_messages();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const int row = music_row();
@@ -251,7 +251,7 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         SceneStats& s = stats[size_t(current_entry_index)];
         ++s.frames;
         s.total_ms += render_ms;
-        s.cpu_ms += 1000.0 * double(std::clock() - cpu_begin) / CLOCKS_PER_SEC;
+        s.cpu_ms += 1000.0 * (platform_process_cpu_seconds() - cpu_begin);
         if (render_ms > s.worst_ms) s.worst_ms = render_ms;
         advance_virtual_frame();
         while (timer_elapsed() <= frame_period) platform_sleep_ms(0);

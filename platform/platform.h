@@ -60,6 +60,8 @@ void platform_set_virtual_counter(uint64_t ticks);  // never moves it backwards
 
 // Largest resident set the process has had so far, in megabytes (2^20 bytes); 0 when unknown.
 double platform_peak_resident_mb();
+// Processor time the whole process has used (all its threads), in seconds.
+double platform_process_cpu_seconds();
 
 // Reads the frame being drawn (the back buffer, before the swap) as RGB rows,
 // top row first, into rgb (width * height * 3 bytes).

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -241,3 +242,5 @@ double platform_peak_resident_mb() {
     if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
     return double(usage.ru_maxrss) / 1024.0;  // Linux counts kilobytes
 }
+
+double platform_process_cpu_seconds() { return double(std::clock()) / CLOCKS_PER_SEC; }

@@ -321,3 +321,11 @@ double platform_peak_resident_mb() {
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0.0;
     return double(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);  // bytes on Windows
 }
+
+double platform_process_cpu_seconds() {
+    // The C library's clock() counts wall time on Windows; the kernel keeps the processor time.
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
+    const auto ticks = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return double(ticks(kernel) + ticks(user)) * 1e-7;  // 100 ns units
+}
