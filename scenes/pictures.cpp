@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "assets/assets.h"
 #include "core/curves.h"
 #include "gfx/gfx.h"
 #include "procgen/procgen.h"
@@ -34,6 +35,11 @@ constexpr SnowLayer snow_layers[3] = {
 };
 
 int tower_first_ms = -1;  // time_ms of the tower scene's first frame
+
+// Where the button, the plate's rim and the hand have visible pixels (screen images
+// 11, 14 and 9); found on the button scene's first frame.
+bool press_boxes_found = false;
+PixelBox button_box, rim_box, hand_box;
 
 // One screen-wide quad whose colour runs from top to bottom over rows 0..bottom.
 void gradient_quad(const GLubyte* top, const GLubyte* low, float bottom) {
@@ -126,6 +132,12 @@ int layer_snowfall(int, int, int, int, int frame_ms) {
 }
 
 int layer_button_press(int, int, int, int, int) {
+    if (!press_boxes_found) {
+        button_box = alpha_box(raw_image(12 + 11), 640, 480, 1, 255);
+        rim_box = alpha_box(raw_image(12 + 14), 640, 480, 1, 255);
+        hand_box = alpha_box(raw_image(12 + 9), 528, 290, 1, 255);
+        press_boxes_found = true;
+    }
     const CurvePoint thumb = *motion_curve_value(2), press = *motion_curve_value(9);
     begin_screen_2d(640, 480);
     glEnable(GL_TEXTURE_2D);
@@ -137,11 +149,15 @@ int layer_button_press(int, int, int, int, int) {
     const float x = press.y - 240;
     glPushMatrix();
     glTranslatef(-x, 1.2f * x, 0);
+    scissor_to_box(button_box, -x, 1.2f * x);
     draw_screen_image(11);
     glPopMatrix();
+    scissor_to_box(rim_box, 0, 0);
     draw_screen_image(14);  // the plate's near rim hides the sunken part of the button
     glTranslatef(thumb.x, thumb.y - 290, 0);  // the curve holds the hand's lower-left corner
+    scissor_to_box(hand_box, thumb.x, thumb.y - 290);
     draw_screen_image(9);
+    end_scissor();
     glPopAttrib();
     return 0;
 }

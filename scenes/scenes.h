@@ -3,6 +3,8 @@
 //   init_screenshot_textures();                          // loading phase
 //   draw_screenshot_panels(order, row, start, t, dt);    // each frame of its scene
 #pragma once
+#include <cstdint>
+
 #include "core/curves.h"
 
 // ---- Screenshot panels: the mail reader under the second transmission page ----
@@ -93,3 +95,14 @@ struct WindowSprite {
 // From order 58: toggles the frame once when the row changes to a multiple of 8, and
 // moves the travel down by 80 units/s of frame_ms, floored at 0.
 void step_window_sprite(WindowSprite& sprite, int order, int row, int frame_ms);
+
+// ---- Clipping boxes of the pictures ----------------------------------------------------------
+// A box of picture pixels: columns x0 .. x1 - 1, rows y0 .. y1 - 1 (empty when x0 >= x1).
+struct PixelBox { int x0, y0, x1, y1; };
+// Bounds of the pixels of an RGBA picture (rows top first) whose alpha lies in low .. high.
+[[nodiscard]] PixelBox alpha_box(const uint8_t* rgba, int width, int height, int low, int high);
+// Limits drawing to box moved by (dx, dy) in 640 x 480 units, plus one unit each side,
+// scaled to the viewport. The pixels drawn are the same with or without it.
+void scissor_to_box(PixelBox box, float dx, float dy);
+void end_scissor();                   // drawing reaches the whole viewport again
+void set_picture_clipping(bool on);   // on by default; off draws every picture whole (tests)

@@ -19,6 +19,7 @@ float walk_snow_phase = 0;          // radians, scene 10
 float visit_snow_phase = 0;         // radians, scene 20
 int visit_first_ms = -1;            // time_ms of scene 20's first frame
 WindowSprite visit_sprite;          // scene 20's sprite frame and rocket travel
+PixelBox panes_box;                 // where the room picture lets the snow through
 
 // Texture corners at the top-left, top-right, bottom-right and bottom-left of the sprite.
 constexpr float facing_right[8] = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -35,6 +36,7 @@ void draw_room(float snow_phase, int curve, GLuint sprite, const float* corners)
     // pixel, fall a tile per turn of the phase and sway 12.8 pixels either way.
     const float s0 = 0.1f * std::cos(snow_phase), t0 = -snow_phase * 0.15915494f;
     glBindTexture(GL_TEXTURE_2D, snow_tiles[0]);
+    scissor_to_box(panes_box, 0, 0);  // the opaque room covers the rest
     glBegin(GL_QUADS);
     glTexCoord2f(s0, t0);
     glVertex2f(0, 0);
@@ -45,6 +47,7 @@ void draw_room(float snow_phase, int curve, GLuint sprite, const float* corners)
     glTexCoord2f(s0, 3.75f + t0);
     glVertex2f(0, 480);
     glEnd();
+    end_scissor();
     draw_screen_image(0);  // the room; snow shows only through the panes
     const CurvePoint at = *motion_curve_value(curve);
     glTranslatef(at.x - 320 + 224, at.y - 240 + 208, 0);  // top-left corner at (x - 96, y - 32)
@@ -77,6 +80,7 @@ void step_window_sprite(WindowSprite& s, int order, int row, int frame_ms) {
 
 int init_window_scene_textures() {
     snow_tiles = screen_image_tiles(2);
+    panes_box = alpha_box(raw_image(12), 640, 480, 0, 254);
     glEnable(GL_TEXTURE_2D);
     glGenTextures(2, sprite_textures);
     for (int k = 0; k < 2; ++k) {

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/arena.h"
+#include "core/curves.h"
+#include "gfx/gfx.h"
 #include "scenes/scenes.h"
 #include "tests/gl_context.h"
 
@@ -171,6 +174,74 @@ TEST(Backdrops, SkyCoversTheScreenAndWarmStopsAtRowFourHundred) {
     EXPECT_TRUE(near(gl_pixel(320, 400), 0, 255, 0));  // rows 400..479 untouched
     EXPECT_TRUE(near(gl_pixel(0, 479), 0, 255, 0));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace
+
+namespace {
+
+struct BoxCase {
+    int low, high;
+    PixelBox want;
+};
+
+class AlphaBox : public testing::TestWithParam<BoxCase> {};
+
+TEST_P(AlphaBox, BoundsThePixelsInTheAlphaRange) {
+    // 4 x 3 picture, alphas row by row: 0 0 0 0 / 0 255 128 0 / 0 0 0 255.
+    const uint8_t alphas[12] = {0, 0, 0, 0, 0, 255, 128, 0, 0, 0, 0, 255};
+    uint8_t rgba[48] = {};
+    for (int k = 0; k < 12; ++k) rgba[k * 4 + 3] = alphas[k];
+    const BoxCase c = GetParam();
+    const PixelBox got = alpha_box(rgba, 4, 3, c.low, c.high);
+    EXPECT_EQ(got.x0, c.want.x0);
+    EXPECT_EQ(got.y0, c.want.y0);
+    EXPECT_EQ(got.x1, c.want.x1);
+    EXPECT_EQ(got.y1, c.want.y1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AlphaBox,
+                         testing::Values(BoxCase{1, 255, {1, 1, 4, 3}},    // anything visible
+                                         BoxCase{255, 255, {1, 1, 4, 3}},  // opaque only
+                                         BoxCase{100, 200, {2, 1, 3, 2}},  // the half-transparent pixel
+                                         BoxCase{0, 254, {0, 0, 4, 3}}));  // see-through
+
+// The same frame drawn with and without the clipping boxes: every pixel equal.
+void expect_clipping_changes_nothing(int (*layer)(int, int, int, int, int), int order) {
+    set_picture_clipping(false);
+    glClearColor(0.2f, 0.3f, 0.4f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    layer(order, 0, order * 64, 1000, 0);
+    const std::vector<uint8_t> whole = gl_read_rgba();
+    set_picture_clipping(true);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    layer(order, 0, order * 64, 1000, 0);
+    const std::vector<uint8_t> clipped = gl_read_rgba();
+    int differ = 0;
+    for (size_t k = 0; k < whole.size(); ++k) differ += whole[k] != clipped[k];
+    EXPECT_EQ(differ, 0);
+    int untouched = 0;  // the layer drew over the clear colour nearly everywhere
+    for (size_t k = 0; k < clipped.size(); k += 4) untouched += clipped[k] == 51 && clipped[k + 1] == 77;
+    EXPECT_LT(untouched, 640 * 480 / 100);
+}
+
+TEST(PictureClipping, ButtonPressAndWindowSceneDrawTheSamePixels) {
+    ASSERT_TRUE(gl_test_context());
+    ASSERT_EQ(arena_start(), 1);
+    ASSERT_EQ(load_motion_curves(), 1);
+    ASSERT_EQ(init_screen_images(), 1);
+    ASSERT_EQ(init_window_scene_textures(), 1);
+    const int press[2] = {2, 9}, walk[1] = {14};
+    for (int t : {0, 1000, 1800, 3300}) {  // the hand coming, touching, pressing, easing off
+        sample_motion_curves(t, 2, press);
+        expect_clipping_changes_nothing(layer_button_press, 34);
+    }
+    for (int t : {0, 5000}) {
+        sample_motion_curves(t, 1, walk);
+        expect_clipping_changes_nothing(draw_window_scene, 42);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    arena_release();
 }
 
 }  // namespace
