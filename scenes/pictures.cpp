@@ -98,10 +98,6 @@ float advance_snow_phase(float phase, float seconds) {
     return phase;
 }
 
-void snowfall_phases(float out[3]) {
-    for (int k = 0; k < 3; ++k) out[k] = snow_phase[k];
-}
-
 int layer_backdrop_warm(int, int, int, int, int) {
     static const GLubyte top[4] = {160, 128, 96, 255}, low[4] = {255, 255, 192, 255};
     gradient_quad(top, low, 400);  // rows 400..479 stay as they are

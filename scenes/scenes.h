@@ -48,7 +48,6 @@ int layer_leaning_tower(int order, int row, int scene_start, int time_ms, int fr
 // phase + seconds, brought back into (0, 2 pi] (2 pi as the float 6.2831855) by whole
 // turns; exactly 2 pi stays. Any finite frame takes one call, however long.
 [[nodiscard]] float advance_snow_phase(float phase, float seconds);
-void snowfall_phases(float out[3]);  // the three snow layers' current phases, radians
 
 // ---- Frog scene -----------------------------------------------------------------------------
 // The frog picture (screen image 12), eyebrows on curves 4 and 5, eyeballs turned by
