@@ -1,7 +1,8 @@
 // Clipping boxes for the picture layers: the part of a picture that can change the
 // screen. Drawing outside it would blend fully transparent texels (or draw under an
 // opaque picture), which leaves every pixel as it was, so the scissor box only
-// saves the rasteriser's work.
+// saves the rasteriser's work. The same holds for single texels of alpha 0 under
+// (source alpha, one minus source alpha) blending: the alpha test skips them.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -49,3 +50,9 @@ void scissor_to_box(PixelBox box, float dx, float dy) {
 }
 
 void end_scissor() { glDisable(GL_SCISSOR_TEST); }
+
+void skip_clear_texels() {
+    if (!clipping_on) return;
+    glAlphaFunc(GL_GREATER, 0);
+    glEnable(GL_ALPHA_TEST);
+}

@@ -119,6 +119,7 @@ int layer_snowfall(int, int, int, int, int frame_ms) {
     draw_screen_image(1);  // the opaque hills: nothing under them shows, so no blending yet
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
+    skip_clear_texels();  // the flakes are sparse
     for (int k = 0; k < 3; ++k) {
         const SnowLayer& l = snow_layers[k];
         draw_snow_sheet(screen_image_tiles(l.image)[0], snow_phase[k], l.wobble, l.tiles_x, l.tiles_y);
@@ -141,6 +142,7 @@ int layer_button_press(int, int, int, int, int) {
     draw_screen_image(10);  // the plate
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
+    skip_clear_texels();
     // The button sinks along the plate's slant: x pixels left, 1.2 x down.
     const float x = press.y - 240;
     glPushMatrix();

@@ -104,4 +104,7 @@ struct PixelBox { int x0, y0, x1, y1; };
 // scaled to the viewport. The pixels drawn are the same with or without it.
 void scissor_to_box(PixelBox box, float dx, float dy);
 void end_scissor();                   // drawing reaches the whole viewport again
-void set_picture_clipping(bool on);   // on by default; off draws every picture whole (tests)
+// Alpha test on (greater than 0): texels of alpha 0, which would blend to the pixel
+// already there, are not drawn. The caller's attribute pop undoes it.
+void skip_clear_texels();
+void set_picture_clipping(bool on);   // on by default; off: no boxes, no alpha test (tests)

@@ -37,6 +37,7 @@ void draw_room(float snow_phase, int curve, GLuint sprite, const float* corners)
     const float s0 = 0.1f * std::cos(snow_phase), t0 = -snow_phase * 0.15915494f;
     glBindTexture(GL_TEXTURE_2D, snow_tiles[0]);
     scissor_to_box(panes_box, 0, 0);  // the opaque room covers the rest
+    skip_clear_texels();
     glBegin(GL_QUADS);
     glTexCoord2f(s0, t0);
     glVertex2f(0, 0);
@@ -48,6 +49,7 @@ void draw_room(float snow_phase, int curve, GLuint sprite, const float* corners)
     glVertex2f(0, 480);
     glEnd();
     end_scissor();
+    glDisable(GL_ALPHA_TEST);
     draw_screen_image(0);  // the room; snow shows only through the panes
     const CurvePoint at = *motion_curve_value(curve);
     glTranslatef(at.x - 320 + 224, at.y - 240 + 208, 0);  // top-left corner at (x - 96, y - 32)

@@ -225,7 +225,7 @@ void expect_clipping_changes_nothing(int (*layer)(int, int, int, int, int), int 
     EXPECT_LT(untouched, 640 * 480 / 100);
 }
 
-TEST(PictureClipping, ButtonPressAndWindowSceneDrawTheSamePixels) {
+TEST(PictureClipping, ButtonPressWindowSceneAndSnowfallDrawTheSamePixels) {
     ASSERT_TRUE(gl_test_context());
     ASSERT_EQ(arena_start(), 1);
     ASSERT_EQ(load_motion_curves(), 1);
@@ -240,6 +240,8 @@ TEST(PictureClipping, ButtonPressAndWindowSceneDrawTheSamePixels) {
         sample_motion_curves(t, 1, walk);
         expect_clipping_changes_nothing(draw_window_scene, 42);
     }
+    layer_snowfall(38, 0, 2432, 0, 1234);                 // moves the three sheets off their start
+    expect_clipping_changes_nothing(layer_snowfall, 38);  // frame_ms 0: the snow stays put
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     arena_release();
 }
