@@ -26,9 +26,9 @@ const LayerFn layer_table[] = {
     placeholder_layer<L_earth_orbit>,           // layer_earth_orbit
     placeholder_layer<L_earth_lookat>,          // layer_earth_lookat
     placeholder_layer<L_earth_explosion>,       // layer_earth_explosion
-    placeholder_layer<L_furniture_drop>,        // layer_furniture_drop
-    placeholder_layer<L_rocket_launch>,         // layer_rocket_launch
-    placeholder_layer<L_silo_launch>,           // layer_silo_launch
+    layer_furniture_drop,
+    layer_rocket_launch,
+    layer_silo_launch,
     layer_button_press,
     layer_backdrop_sky,
     layer_snowfall,
