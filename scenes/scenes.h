@@ -3,6 +3,7 @@
 //   init_screenshot_textures();                          // loading phase
 //   draw_screenshot_panels(order, row, start, t, dt);    // each frame of its scene
 #pragma once
+#include <cstdint>
 
 // ---- Screenshot panels: the mail reader under the second transmission page ----
 // Loader step: uploads the two four-panel screenshots (raw images 1..8) as eight
@@ -31,3 +32,52 @@ void place_rocket(double t, double speed, double offset);  // translate (0, 0, -
 void draw_rocket_hull();                          // lit mesh, reflection combined on texture unit 0
 void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 32 pulsing flame sprites
 [[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
+
+// ---- Snowfield and ring tunnel ---------------------------------------------------------
+// One wrapping 256 x 256 height map streams under the two landscape layers: row slot j
+// (k = j - 16) spans z = -4k (map row R + j) to -4k - 4 (row R + j + 1), one quad per
+// column c = 0 .. 254 from x = c - 128 to c - 127, height h * 0.24705882 (0 .. 63) plus a
+// lift, grey min(h + 128, 255).
+//
+//   init_snowfield();                                  // loader step 2
+//   draw_snowfield_rocket(order, row, start, t, dt);   // scene 19
+//   draw_snowfield_glow(...);  draw_ring_tunnel(...);  // scenes 21 and 8
+[[nodiscard]] int init_snowfield();  // map, pine texture, tree columns, ring list; 0 when the arena is full
+int draw_snowfield_glow(int order, int row, int scene_start, int time_ms, int frame_ms);
+int draw_snowfield_rocket(int order, int row, int scene_start, int time_ms, int frame_ms);
+int draw_ring_tunnel(int order, int row, int scene_start, int time_ms, int frame_ms);
+
+// One terrain corner as the vertex array holds it. The colour bytes are kept as the
+// floats byte / 255 that GL makes of glColor4ub, so both forms light the same pixels.
+struct TerrainCorner {
+    float r, g, b, a;  // grey of the height, then the strip's alpha, 0 .. 1
+    float x, y, z;     // units
+};
+constexpr int terrain_quads_per_row = 255;
+constexpr int terrain_corners_per_row = terrain_quads_per_row * 4;
+// Writes the 1020 corners of row slot `slot` for map row index `row_index`, in drawing
+// order (per quad: front left, front right, back right, back left). map: 65 536 bytes.
+void terrain_strip_corners(const uint8_t* map, int row_index, int slot, float lift, uint8_t alpha,
+                           TerrainCorner* out);
+// Draws rows * 1020 corners as GL_QUADS from one vertex array (client state restored).
+void draw_terrain_corners(const TerrainCorner* corners, int rows);
+// Far band of the glowing snowfield: lift (k - 32) * 2 - z * 0.5 of slot k + 16 and its
+// alpha factor 1 - lift * 0.027777778.
+[[nodiscard]] float far_band_lift(int k, float z_offset);
+[[nodiscard]] float far_band_fade(float lift);
+
+// Scrolling state of a layer: z offset in units and map row index 0 .. 255.
+struct TerrainScroll {
+    float z;
+    int row;
+};
+// Toward the viewer at 512 units (128 rows) a second: z += 0.512 frame_ms; each time z
+// reaches 4 it drops by 4 and the row index grows by one (255 wraps to 0).
+void scroll_toward_viewer(TerrainScroll& scroll, int frame_ms);
+// Away from the viewer at 256 units a second: z -= 0.256 frame_ms; each time z reaches
+// -4 it rises by 4 and the row index drops by one (0 wraps to 255).
+void scroll_away_from_viewer(TerrainScroll& scroll, int frame_ms);
+// Tunnel rings: z += 0.384 frame_ms, kept below 32 by steps of 32.
+void scroll_ring_tunnel(float& z, int frame_ms);
+// Roll of the placed rocket: + 90 degrees a second, 360 taken off once when past 360.
+void advance_roll(float& roll, int frame_ms);
