@@ -3,6 +3,8 @@
 //   init_screenshot_textures();                          // loading phase
 //   draw_screenshot_panels(order, row, start, t, dt);    // each frame of its scene
 #pragma once
+#include <GL/gl.h>
+
 #include <cstdint>
 
 // ---- Screenshot panels: the mail reader under the second transmission page ----
@@ -81,3 +83,36 @@ void scroll_away_from_viewer(TerrainScroll& scroll, int frame_ms);
 void scroll_ring_tunnel(float& z, int frame_ms);
 // Roll of the placed rocket: + 90 degrees a second, 360 taken off once when past 360.
 void advance_roll(float& roll, int frame_ms);
+
+// ---- Ornament scene ----------------------------------------------------------------------
+//   init_ornament_scene();                          // loader step 10
+//   draw_ornament_scene(order, row, start, t, dt);  // scene 17, after the sky backdrop
+constexpr int ornament_count = 8;
+struct Ornament {
+    double x, y, z;           // base position; y is also the rocket's trigger level
+    double spin;              // radians, grows by the picture's step every frame
+    double spin_phase;        // radians, -pi .. pi, added to spin
+    int state;                // 0 calm, 1 struck (for good); selects the picture
+    double sway_frequency;    // radians a second: 2.0923..., four times that when struck
+    double sway_phase;        // radians, -pi .. pi
+};
+// Loader step 10: the calm and struck fur textures (the embedded picture is changed in
+// place), the reflection map (handed to set_reflection_map) and the eight records.
+// 0 on a GL error, a failed mip upload or no scratch memory.
+[[nodiscard]] int init_ornament_scene();
+void render_reflection_map(GLuint texture);  // mirror-ball sky: blue gradient, green glow, sun
+int draw_ornament_scene(int order, int row, int scene_start, int time_ms, int frame_ms);
+// The eight records in their start state; draws two random values each (sway phase, then spin phase).
+void fill_ornaments();
+// End of a frame: each spin grows by its picture's step; every ornament is struck once
+// rocket_depth(time_ms, 1250/9, -500) is below its y.
+void update_ornaments(int time_ms);
+[[nodiscard]] const Ornament& ornament(int i);         // i in 0 .. 7
+[[nodiscard]] GLuint ornament_picture_texture(int state);  // 0 calm, 1 struck
+[[nodiscard]] float ornament_spin_step(int state);     // radians a frame: pi/128 calm, pi/4 struck
+void set_ornament_camera();                            // 52.5 degree view looking up 26.25 degrees
+void set_ornament_lights();                            // light 0's colours on, every other light off
+void place_ornament(double seconds, int i);            // base, swaying +-2 degrees at playback seconds
+void draw_ornament_stalk();                            // lit yellow-green stalk (mesh part 1)
+void place_ornament_head(int i);                       // up the stalk, turned by spin, scaled 1.6
+void draw_ornament_head(int i);                        // blended picture of its state (mesh part 0)
