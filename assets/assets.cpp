@@ -62,6 +62,8 @@ const HeadedImage* sun_sprite_image() { return &asset_sun_sprite; }
 
 extern "C" const void* const asset_ornament_mesh;
 const void* ornament_mesh() { return asset_ornament_mesh; }
+extern "C" const uint8_t asset_debris_mesh[];
+const void* debris_mesh() { return asset_debris_mesh; }
 
 extern "C" const uint8_t asset_font_glyphs[], asset_font_glyphs_end[];
 const char* font_alphabet() {

@@ -3,6 +3,7 @@
 #include "gfx/gfx.h"
 #include "host/layers.h"
 #include "host/show.h"
+#include "procgen/procgen.h"
 #include "scenes/scenes.h"
 #include "text/text.h"
 
@@ -22,7 +23,7 @@ const LayerFn layer_table[] = {
     layer_logo_flash,
     layer_closing_scroll,
     draw_screenshot_panels,
-    placeholder_layer<L_earth_orbit>,           // layer_earth_orbit
+    layer_earth_orbit,
     placeholder_layer<L_earth_lookat>,          // layer_earth_lookat
     placeholder_layer<L_earth_explosion>,       // layer_earth_explosion
     placeholder_layer<L_furniture_drop>,        // layer_furniture_drop
@@ -68,7 +69,7 @@ const LoaderStep loader_steps[] = {
     init_terminal_textures,  // 6: glyphs, scan bar, logo, name, page three
     init_noise_textures,     // 7: the two noise textures
     placeholder_step,     // 8: init_window_scene_textures: window scene sprites
-    placeholder_step,     // 9: init_earth: planet mesh and textures, debris, sparks, halo
+    init_earth,           // 9: planet mesh and textures, debris, sparks, halo
     placeholder_step,     // 10: init_ornament_scene: fur textures, reflection map, ornaments
     placeholder_step,     // 11: init_scene_props: tower, eyeball, boxes, cylinders, snow layers
     placeholder_step,     // 12: init_exhaust_tables: the rocket exhaust tables

@@ -116,3 +116,44 @@ void place_ornament(double seconds, int i);            // base, swaying +-2 degr
 void draw_ornament_stalk();                            // lit yellow-green stalk (mesh part 1)
 void place_ornament_head(int i);                       // up the stalk, turned by spin, scaled 1.6
 void draw_ornament_head(int i);                        // blended picture of its state (mesh part 0)
+// ---- The planet renderer (lengths in metres; the sun lies along +x of the sun frame) ----
+// A layer calls, each frame: projection and clear_to_black; its camera; push the
+// modelview; orient_sunlight; set_planet_lights; draw_sun_glare; pop; draw_planet.
+void clear_to_black();                        // clear colour (0, 0, 0, 0); colour and depth buffers
+// Turns the modelview into the sun frame: the year (one turn in 365.2422 days, phase
+// year_phase turns), the 23.5-degree tilt and the day (one turn in 86 400 s). t in s.
+void orient_sunlight(double t, double year_phase, double day_phase);
+// Light 0 the sun along +x, lights 1-4 bluish fills 22.5 degrees around it, 5 and up off.
+void set_planet_lights();
+// Five flickering sun sprites where the sun's direction meets the far plane. When the
+// sun lies in front of the viewer it takes 15 values of the random sequence, none
+// otherwise. Leaves blending on, depth writes off, depth function GL_ALWAYS.
+void draw_sun_glare();
+// The planet mesh, lit day map then clouds added on the same front faces. t in s.
+void draw_planet(double t);
+[[nodiscard]] int planet_pass_day(double t);     // binds the day map, blending off; 1
+[[nodiscard]] int planet_pass_clouds(double t);  // binds the cloud map, added (ONE, ONE); 1
+
+// ---- The Earth scenes (lengths in metres, R = 6 378 159.8 m) ----
+struct HaloPoint;   // procgen/procgen.h
+int layer_earth_orbit(int order, int row, int scene_start, int time_ms, int frame_ms);      // 31/0, 34/32: one flight
+int layer_earth_lookat(int order, int row, int scene_start, int time_ms, int frame_ms);     // 46/0: Lapland, rocket
+int layer_earth_explosion(int order, int row, int scene_start, int time_ms, int frame_ms);  // 62/0: fireball, debris
+// 1 on the first call with a new scene_start: the Earth scenes' time origin becomes
+// time_ms * 0.001 s; 0 otherwise.
+[[nodiscard]] int is_new_scene(int scene_start, int time_ms);
+[[nodiscard]] double earth_scene_seconds(int time_ms);   // time_ms * 0.001 - the origin
+[[nodiscard]] double camera_rise_height(double t);       // camera y of camera_rise: -3R rising to -0.5R at 5 s
+void camera_rise(double t);                // modelview: the planet rising from below, north up
+void camera_look_at_home();                // modelview: from 3R above 70 N 90 E toward Lapland
+void camera_spin(double t);                // modelview: 3R away, 20 degrees/s about a tilted axis
+void place_on_surface(double a, double b);  // origin to the surface point (a, b) degrees, +z up
+void detonate_planet(double t, double dt);  // the planet until 4 s, then fireball, debris, sparks
+void set_fire_light();                     // light 5: a red point light at the planet's centre
+void draw_debris();                        // the 60 pieces, then the 128 sparks
+void move_debris(double dt);               // positions and angles forward by dt seconds
+void draw_fireball(double t);              // the halo sphere swelling from home; nothing at t <= 0
+// Glow sprites at the halo points of bands (sum of ring_points), sized point size x factor.
+void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, float g, float b, float a);
+[[nodiscard]] double fireball_depth(double t);  // u (0.19 - 0.01 u), u = t clamped to 0 .. 9.5; in R
+[[nodiscard]] double fireball_scale(double t);  // t (0.008 t + 0.2); the fireball's radius in R
