@@ -38,10 +38,10 @@ const LayerFn layer_table[] = {
     placeholder_layer<L_map_route>,             // layer_map_route
     placeholder_layer<L_window_scene>,          // draw_window_scene
     placeholder_layer<L_window_scene_rocket>,   // draw_window_scene_rocket
-    placeholder_layer<L_ornament_scene>,        // draw_ornament_scene
-    placeholder_layer<L_ring_tunnel>,           // draw_ring_tunnel
-    placeholder_layer<L_snowfield_rocket>,      // draw_snowfield_rocket
-    placeholder_layer<L_snowfield_glow>,        // draw_snowfield_glow
+    draw_ornament_scene,
+    draw_ring_tunnel,
+    draw_snowfield_rocket,
+    draw_snowfield_glow,
 };
 static_assert(sizeof layer_table / sizeof layer_table[0] == layer_id_count);
 
@@ -61,18 +61,18 @@ static_assert(sizeof layer_names / sizeof layer_names[0] == layer_id_count);
 // The loading phase runs these in order; the index is the number a failure shows.
 const LoaderStep loader_steps[] = {
     load_motion_curves,   // 0: the 17 motion curves as floats
-    placeholder_step,     // 1: init_chrome_envmap: the grey sphere-map texture
-    placeholder_step,     // 2: init_snowfield: height map, pines, tree columns, ring list
-    placeholder_step,     // 3: init_glow_and_silo: glow sprite, ring-disk and silo-wall lists
+    init_chrome_envmap,   // 1: init_chrome_envmap: the grey sphere-map texture
+    init_snowfield,       // 2: height map, pines, tree columns, ring list
+    init_glow_and_silo,   // 3: init_glow_and_silo: glow sprite, ring-disk and silo-wall lists
     init_screen_images,   // 4: init_screen_images: the fifteen pictures as tile sets
     init_screenshot_textures,  // 5: the eight screenshot panels
     init_terminal_textures,  // 6: glyphs, scan bar, logo, name, page three
     init_noise_textures,     // 7: the two noise textures
     placeholder_step,     // 8: init_window_scene_textures: window scene sprites
     init_earth,           // 9: planet mesh and textures, debris, sparks, halo
-    placeholder_step,     // 10: init_ornament_scene: fur textures, reflection map, ornaments
-    placeholder_step,     // 11: init_scene_props: tower, eyeball, boxes, cylinders, snow layers
-    placeholder_step,     // 12: init_exhaust_tables: the rocket exhaust tables
+    init_ornament_scene,  // 10: fur textures, reflection map, ornaments
+    init_scene_props,     // 11: init_scene_props: tower, eyeball, boxes, cylinders, snow layers
+    init_exhaust_tables,  // 12: init_exhaust_tables: the rocket exhaust tables
 };
 constexpr uint32_t loader_step_count = sizeof loader_steps / sizeof loader_steps[0];
 static_assert(loader_step_count == 13);
