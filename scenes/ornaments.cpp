@@ -184,6 +184,8 @@ void place_ornament_head(int i) {
 
 void draw_ornament_head(int i) {
     glBindTexture(GL_TEXTURE_2D, pictures[ornaments[i].state].texture);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_3D);
     glDepthMask(GL_TRUE);
@@ -206,6 +208,7 @@ int draw_ornament_scene(int, int, int scene_start, int time_ms, int) {
     }
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDepthMask(GL_TRUE);  // a clear honours the write mask an earlier layer may have left off
     glClear(GL_DEPTH_BUFFER_BIT);
 
     set_ornament_camera();

@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstring>
+
 #include "assets/assets.h"
 #include "core/arena.h"
 #include "core/curves.h"
@@ -39,7 +41,21 @@ BillboardCorner sprites[256 * 4 * 4];
 int height_at(int column, int row) { return height_map[(row & 255) * 256 + (column & 255)]; }
 float ground_y(int column, int row) { return float(height_at(column, row)) * height_scale; }
 
+// The 3-D part of a frame starts from a clean depth buffer, depth writes on and the
+// default depth test, without lighting or texturing, whatever earlier layers left.
+void begin_3d_layer() {
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+}
+
 void use_landscape_view(float far_plane, float z_offset) {
+    begin_3d_layer();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
@@ -96,7 +112,12 @@ int init_snowfield() {
     glGenTextures(1, &pine_texture);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, pine_texture);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, raw_image(27));
+    // A billboard puts texture row 0 at the bottom of the sprite, and the picture is
+    // stored top row first: its rows go to GL bottom up so the pines stand upright.
+    static uint8_t pine[128 * 128 * 4];
+    for (int row = 0; row < 128; ++row)
+        std::memcpy(pine + row * 512, raw_image(27) + (127 - row) * 512, 512);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, pine);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
@@ -234,6 +255,7 @@ int draw_ring_tunnel(int, int, int, int time_ms, int frame_ms) {
     const float dx = (p.x - 320.0f) * 0.1f, dy = (240.0f - p.y) * 0.1f;
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
+    begin_3d_layer();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
