@@ -19,6 +19,12 @@ namespace {
 
 constexpr float height_scale = 0.24705882f;  // 63 / 255: a byte height in units
 constexpr int rows_drawn = 64;               // row slots 0 .. 63 (k = -16 .. 47)
+// The camera rides 24 units above height 0, so the map needs a valley along its middle
+// column (x = 0). With this program's random sequence the seed 0x1337BEEF makes a high
+// map (middle column 47 units on average: the camera would be under the ground); this
+// neighbouring seed gives a low one (mean height 19 units, the middle 20 units or lower
+// on 95 % of the rows).
+constexpr uint32_t landscape_seed = 0x1337BEFB;
 
 const uint8_t* height_map = nullptr;  // 65 536 bytes in the arena (0x1337BEEF, roughness 2048)
 GLuint pine_texture = 0;              // raw image 27, 128 x 128 RGBA with mipmaps
@@ -106,7 +112,7 @@ void start_placed_rocket(int& first_frame, int time_ms) {
 int init_snowfield() {
     auto* map = static_cast<HeightMap*>(arena_alloc(int(sizeof(HeightMap))));
     if (!map) return 0;
-    make_height_map(*map, 0x1337BEEF, 2048);
+    make_height_map(*map, landscape_seed, 2048);
     height_map = map->cell;
 
     glGenTextures(1, &pine_texture);

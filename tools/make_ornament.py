@@ -11,7 +11,7 @@ Part 0, "picture": two triangles, a PICTURE x PICTURE square in the plane z = 0
 centred on the origin, facing +z, texture coordinates 0 .. 1 with t = 0 along the
 top edge (the picture's first row is its top row).
 Part 1, "stalk": a three-sided prism rising from y = 0 to y = STALK_HEIGHT,
-STALK_HALF_WIDTH either side of x = 0, bowed toward +z by BOW at mid-height, in
+STALK_HALF_WIDTH either side of x = 0, bowed toward +z by up to BOW low on its height, in
 SEGMENTS pieces, with a triangle closing each end: 3 * 2 * SEGMENTS + 2 triangles.
 """
 import math
@@ -24,8 +24,9 @@ STALK_HEIGHT = 0.3       # base at y = 0
 STALK_HALF_WIDTH = 0.01  # x extent either side of the axis
 STALK_BACK = -0.005      # z of the two back edges relative to the axis
 STALK_FRONT = 0.005      # z of the front edge relative to the axis
-BOW = 0.022              # z of the axis at mid-height (a half sine: 0 at base and top,
-                         # so the top stays behind the picture hung at z = 0.01)
+BOW = 0.022              # z of the axis at the top of its bow (a half sine over the
+BOW_END = 0.55           # lower BOW_END of the height; above it the axis is at z = 0, so
+                         # the stalk stays behind the picture hung at z = 0.01)
 SEGMENTS = 12
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), ".."))
@@ -56,7 +57,7 @@ def stalk(lines, first_vertex):
     for k in range(SEGMENTS + 1):
         f = k / SEGMENTS
         y = STALK_HEIGHT * f
-        z = BOW * math.sin(math.pi * f)
+        z = BOW * math.sin(math.pi * f / BOW_END) if f < BOW_END else 0.0
         rings.append([(-STALK_HALF_WIDTH, y, z + STALK_BACK), (STALK_HALF_WIDTH, y, z + STALK_BACK),
                       (0.0, y, z + STALK_FRONT)])
     index = first_vertex
