@@ -26,18 +26,18 @@ const LayerFn layer_table[] = {
     layer_earth_orbit,
     placeholder_layer<L_earth_lookat>,          // layer_earth_lookat
     placeholder_layer<L_earth_explosion>,       // layer_earth_explosion
-    placeholder_layer<L_furniture_drop>,        // layer_furniture_drop
-    placeholder_layer<L_rocket_launch>,         // layer_rocket_launch
-    placeholder_layer<L_silo_launch>,           // layer_silo_launch
-    placeholder_layer<L_button_press>,          // layer_button_press
-    placeholder_layer<L_backdrop_sky>,          // layer_backdrop_sky
-    placeholder_layer<L_snowfall>,              // layer_snowfall
-    placeholder_layer<L_leaning_tower>,         // layer_leaning_tower
-    placeholder_layer<L_backdrop_warm>,         // layer_backdrop_warm
-    placeholder_layer<L_frog_eyes>,             // layer_frog_eyes
-    placeholder_layer<L_map_route>,             // layer_map_route
-    placeholder_layer<L_window_scene>,          // draw_window_scene
-    placeholder_layer<L_window_scene_rocket>,   // draw_window_scene_rocket
+    layer_furniture_drop,
+    layer_rocket_launch,
+    layer_silo_launch,
+    layer_button_press,
+    layer_backdrop_sky,
+    layer_snowfall,
+    layer_leaning_tower,
+    layer_backdrop_warm,
+    layer_frog_eyes,
+    layer_map_route,
+    draw_window_scene,
+    draw_window_scene_rocket,
     draw_ornament_scene,
     draw_ring_tunnel,
     draw_snowfield_rocket,
@@ -68,7 +68,7 @@ const LoaderStep loader_steps[] = {
     init_screenshot_textures,  // 5: the eight screenshot panels
     init_terminal_textures,  // 6: glyphs, scan bar, logo, name, page three
     init_noise_textures,     // 7: the two noise textures
-    placeholder_step,     // 8: init_window_scene_textures: window scene sprites
+    init_window_scene_textures,  // 8: window scene sprites, repeating snow tile
     init_earth,           // 9: planet mesh and textures, debris, sparks, halo
     init_ornament_scene,  // 10: fur textures, reflection map, ornaments
     init_scene_props,     // 11: init_scene_props: tower, eyeball, boxes, cylinders, snow layers
