@@ -23,6 +23,7 @@ void set_scene_clock(int time_ms);                 // origin = time_ms * 0.001 s
 [[nodiscard]] double rocket_depth(int time_ms, double speed, double offset);
 void set_rocket_reflection(int texture);          // sphere-mapped onto the hull; -1 for none
 [[nodiscard]] int reflection_texture();           // the ornament scene's reflection map (0 before it exists)
+void set_reflection_map(int texture);             // written once by the ornament scene's loader step
 // Draws the rocket at its place for time_ms (speed in units/s along -z from -offset,
 // rolling 30 degrees/s) with its exhaust. Consumes 64 values of the random sequence.
 // Leaves the modelview matrix as place_rocket left it; restores every attribute.
