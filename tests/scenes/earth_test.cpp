@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/random.h"
 #include "procgen/procgen.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr double big_r = 6378159.8091986;
+using LayerFnPtr = int (*)(int, int, int, int, int);
 
 void ensure_earth() {
     static bool built = false;
@@ -192,4 +194,98 @@ TEST(Debris, MovesByVelocityTimesFrameAndStaysForAZeroFrame) {
     EXPECT_DOUBLE_EQ(after.z, before.z + 0.25 * before.vz);
     EXPECT_DOUBLE_EQ(after.angle, before.angle + 0.25 * before.spin);
     EXPECT_EQ(after.scale, before.scale);
+}
+
+namespace {
+
+void ensure_glow() {
+    static bool built = false;
+    if (!built) {
+        ASSERT_EQ(init_glow_and_silo(), 1);
+        built = true;
+    }
+}
+
+struct Census { int lit, blue, orange; };
+
+Census census() {
+    const std::vector<uint8_t> screen = gl_read_rgba();
+    Census c{0, 0, 0};
+    for (size_t i = 0; i < screen.size(); i += 4) {
+        const int r = screen[i], g = screen[i + 1], b = screen[i + 2];
+        if (r + g + b > 30) ++c.lit;
+        if (b > r + 20) ++c.blue;
+        if (r > b + 40 && r > g) ++c.orange;
+    }
+    return c;
+}
+
+}  // namespace
+
+TEST(Fireball, NothingAtTheFirstInstantThenAGlowOverLapland) {
+    ensure_earth();
+    ensure_glow();
+    for (double t : {0.0, 1.0}) {
+        earth_projection();
+        clear_to_black();
+        camera_spin(t);
+        place_on_surface(-69.0, 24.5);
+        draw_fireball(t);
+        const Census c = census();
+        if (t == 0.0) {
+            EXPECT_EQ(c.lit, 0);   // a point-sized fireball with unbounded sprites: nothing drawn
+        } else {
+            EXPECT_GT(c.orange, 1000);
+        }
+    }
+}
+
+TEST(Explosion, PlanetUntilFourSecondsThenDebrisAndSparks) {
+    ensure_earth();
+    ensure_glow();
+    random_seed(0xDEADBEEF);
+    ASSERT_EQ(scatter_debris_and_sparks(), 1);
+    const int start = 3968 + 64 * 100;   // a start no other test has used: t = 0 at the first call
+    layer_earth_explosion(62, 0, start, 200000, 0);   // t = 0
+    const Census planet = census();
+    EXPECT_GT(planet.blue, 500);                        // the day map's oceans
+    layer_earth_explosion(62, 20, start, 203900, 16);   // t = 3.9: still the planet, under the fireball
+    const DebrisPiece before = debris_pieces()[0];
+    EXPECT_EQ(debris_pieces()[0].x, before.x);          // no debris motion before 4 s
+    layer_earth_explosion(62, 30, start, 204500, 20);   // t = 4.5
+    const Census fire = census();
+    EXPECT_LT(fire.blue, 50);                           // the planet is gone
+    EXPECT_GT(fire.orange, 2000);                       // sparks around the core of fire
+    EXPECT_DOUBLE_EQ(debris_pieces()[0].x, before.x + 0.02 * before.vx);
+}
+
+TEST(EarthScenes, LayersLeaveTheStateAsTheyFoundIt) {
+    ensure_earth();
+    ensure_glow();
+    const struct { LayerFnPtr layer; int order, start, ms; } cases[] = {
+        {layer_earth_orbit, 31, 1984, 300000},
+        {layer_earth_lookat, 46, 2944, 310000},
+        {layer_earth_explosion, 62, 3968, 320000},
+        {layer_earth_explosion, 62, 3968, 324500},
+    };
+    for (const auto& c : cases) {
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        c.layer(c.order, 0, c.start, c.ms, 16);
+        GLboolean mask = GL_FALSE;
+        GLint func = 0;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        glGetIntegerv(GL_DEPTH_FUNC, &func);
+        EXPECT_TRUE(mask) << c.ms;   // else the next frame's depth clear does nothing
+        EXPECT_EQ(func, GL_LESS) << c.ms;
+        EXPECT_FALSE(glIsEnabled(GL_BLEND)) << c.ms;
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING)) << c.ms;
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << c.ms;
+        GLint depth = -1;
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+        EXPECT_EQ(depth, 0) << c.ms;
+    }
 }
