@@ -101,7 +101,9 @@ void draw_fireball(double t) {
     glDepthRange(0.0, 0.9);
     const double factor = std::max(3.0, 1.1 / scale);
     const float alpha = float(std::clamp(4.0 - t, 0.0, 1.0));   // full until 3 s, gone at 4 s
-    draw_halo(halo_points(), halo_bands, factor, 1.0f, 0.5f, 0.2f, alpha);
+    // From 4 s on the sprites add alpha 0 x colour, exactly nothing, over most of the
+    // screen: skipping them leaves every pixel as it is and saves the fill.
+    if (alpha > 0.0f) draw_halo(halo_points(), halo_bands, factor, 1.0f, 0.5f, 0.2f, alpha);
     glDepthFunc(GL_LESS);
     glDepthRange(0.0, 1.0);
 }

@@ -289,3 +289,35 @@ TEST(EarthScenes, LayersLeaveTheStateAsTheyFoundIt) {
         EXPECT_EQ(depth, 0) << c.ms;
     }
 }
+
+TEST(Fireball, FromFourSecondsItsTransparentHaloChangesNoPixel) {
+    ensure_earth();
+    ensure_glow();
+    // The frame under the halo: the planet with the fireball's transforms applied after it.
+    auto frame = [](bool halo) {
+        earth_projection();
+        clear_to_black();
+        camera_spin(4.5);
+        glPushMatrix();
+        set_planet_lights();
+        glPopMatrix();
+        draw_planet(4.5);
+        place_on_surface(-69.0, 24.5);
+        glTranslated(0.0, 0.0, -big_r * fireball_depth(4.5));
+        glScaled(fireball_scale(4.5), fireball_scale(4.5), fireball_scale(4.5));
+        glDepthRange(0.0, 0.9);
+        if (halo) draw_halo(halo_points(), 15, 3.0, 1.0f, 0.5f, 0.2f, 0.0f);
+        glDepthRange(0.0, 1.0);
+        return gl_read_rgba();
+    };
+    const std::vector<uint8_t> without = frame(false);
+    const std::vector<uint8_t> with = frame(true);
+    EXPECT_EQ(with, without);
+    // And the scene's own fireball from 4 s on draws nothing over what is there.
+    earth_projection();
+    clear_to_black();
+    camera_spin(4.5);
+    place_on_surface(-69.0, 24.5);
+    draw_fireball(4.5);
+    EXPECT_EQ(census().lit, 0);
+}
