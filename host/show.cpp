@@ -26,9 +26,9 @@ const LayerFn layer_table[] = {
     layer_earth_orbit,
     layer_earth_lookat,
     layer_earth_explosion,
-    placeholder_layer<L_furniture_drop>,        // layer_furniture_drop
-    placeholder_layer<L_rocket_launch>,         // layer_rocket_launch
-    placeholder_layer<L_silo_launch>,           // layer_silo_launch
+    layer_furniture_drop,
+    layer_rocket_launch,
+    layer_silo_launch,
     placeholder_layer<L_button_press>,          // layer_button_press
     placeholder_layer<L_backdrop_sky>,          // layer_backdrop_sky
     placeholder_layer<L_snowfall>,              // layer_snowfall

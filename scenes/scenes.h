@@ -6,7 +6,8 @@
 
 // ---- Screenshot panels: the mail reader under the second transmission page ----
 // Loader step: uploads the two four-panel screenshots (raw images 1..8) as eight
-// textures that live for the whole run. Always 1.
+// textures that live for the whole run, then draws them once into the back buffer
+// (the loading phase clears it) so the driver builds their code while loading. Always 1.
 int init_screenshot_textures();
 // Layer: draws the message list for orders up to 15, the opened message from the
 // first frame past order 15 on (it never switches back), over screen rows 40..424.
@@ -74,3 +75,15 @@ void draw_fireball(double t);              // the halo sphere swelling from home
 void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, float g, float b, float a);
 [[nodiscard]] double fireball_depth(double t);  // u (0.19 - 0.01 u), u = t clamped to 0 .. 9.5; in R
 [[nodiscard]] double fireball_scale(double t);  // t (0.008 t + 0.2); the fireball's radius in R
+
+// ---- The launch: furniture over the Earth, the launch apparatus, the silo ----------
+// Layer (over the Earth): the table and sofa pictures fall from 600 pixels above and
+// settle at (220, 100) and (340, 4) after 5 s; drawn white, in their own colours.
+int layer_furniture_drop(int order, int row, int scene_start, int time_ms, int frame_ms);
+// Layer (over the Earth, curves 8, 10, 11, 12): the table, the chrome hatch and bolts,
+// the splitting sofa, the sliding launcher with its ring wall and flaps, the rising silo.
+int layer_rocket_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
+// Layer (curve 13): inside the silo the view closes on its axis and turns while the
+// rocket climbs 2 units a second with its exhaust.
+int layer_silo_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
+void draw_silo();   // dark chrome octagonal wall (y -128 .. 128, radius 128) and the pad's rings at y -18

@@ -13,7 +13,8 @@ struct FeedbackVertex {
 };
 using FeedbackPolygon = std::vector<FeedbackVertex>;
 
-// Runs draw in feedback mode and returns its polygons in order (points and lines are skipped).
+// Runs draw in feedback mode, attributes saved around it, and returns its polygons in
+// order (points and lines are skipped).
 inline std::vector<FeedbackPolygon> feedback_polygons(float reach, const std::function<void()>& draw) {
     std::vector<GLfloat> buffer(1 << 20);
     glViewport(0, 0, 640, 480);
@@ -24,7 +25,9 @@ inline std::vector<FeedbackPolygon> feedback_polygons(float reach, const std::fu
     glLoadIdentity();
     glFeedbackBuffer(GLsizei(buffer.size()), GL_3D_COLOR, buffer.data());
     glRenderMode(GL_FEEDBACK);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);   // whatever draw leaves behind stays in here
     draw();
+    glPopAttrib();
     const GLint used = glRenderMode(GL_RENDER);
     std::vector<FeedbackPolygon> polygons;
     // Window coordinates back to object coordinates: the viewport spans [-reach, reach]
