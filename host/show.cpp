@@ -24,8 +24,8 @@ const LayerFn layer_table[] = {
     layer_closing_scroll,
     draw_screenshot_panels,
     layer_earth_orbit,
-    placeholder_layer<L_earth_lookat>,          // layer_earth_lookat
-    placeholder_layer<L_earth_explosion>,       // layer_earth_explosion
+    layer_earth_lookat,
+    layer_earth_explosion,
     layer_furniture_drop,
     layer_rocket_launch,
     layer_silo_launch,

@@ -4,8 +4,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "procgen/procgen.h"
 #include "scenes/earth_frame.h"
 #include "scenes/scenes.h"
 
@@ -81,6 +83,23 @@ void place_on_surface(double a, double b) {
     glRotatef(float(b + 180.0), 0.0f, 0.0f, 1.0f);
     glRotatef(float(a + 90.0), 0.0f, 1.0f, 0.0f);
     glTranslated(0.0, 0.0, earth_radius);
+}
+
+double fireball_depth(double t) {
+    const double u = std::clamp(t, 0.0, 9.5);
+    return u * (0.19 - 0.01 * u);
+}
+
+double fireball_scale(double t) { return t * (0.008 * t + 0.2); }
+
+void move_debris(double dt) {
+    for (int i = 0; i < debris_piece_count; ++i) {
+        DebrisPiece& p = debris_pieces()[i];
+        p.x += dt * p.vx;
+        p.y += dt * p.vy;
+        p.z += dt * p.vz;
+        p.angle += dt * p.spin;
+    }
 }
 
 int layer_earth_orbit(int order, int, int scene_start, int time_ms, int) {

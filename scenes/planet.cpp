@@ -22,6 +22,38 @@ constexpr double glare_size = 22180050040988828.0;
 using PassFn = int (*)(double t);
 const PassFn planet_passes[] = {planet_pass_day, planet_pass_clouds, nullptr};
 
+// The texture state the renderer changes: active unit, unit 0's 2-D binding and the
+// 2-D and 3-D enables. Kept by hand instead of pushing the texture group, because
+// Mesa (22.x) then forgets, at the calling layer's own glPopAttrib, every change
+// made between the nested push and pop (depth mask, blending, lighting...), and a
+// depth mask left off stops the next frame's depth clear.
+struct TextureState {
+    GLint active_unit;
+    GLint binding_2d;
+    GLboolean enabled_2d;
+    GLboolean enabled_3d;
+};
+
+TextureState save_texture_state() {
+    TextureState s{};
+    glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &s.active_unit);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.binding_2d);
+    s.enabled_2d = glIsEnabled(GL_TEXTURE_2D);
+    s.enabled_3d = glIsEnabled(GL_TEXTURE_3D);
+    return s;
+}
+
+void restore_texture_state(const TextureState& s) {
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glBindTexture(GL_TEXTURE_2D, GLuint(s.binding_2d));
+    if (s.enabled_2d) glEnable(GL_TEXTURE_2D);
+    else glDisable(GL_TEXTURE_2D);
+    if (s.enabled_3d) glEnable(GL_TEXTURE_3D);
+    else glDisable(GL_TEXTURE_3D);
+    glActiveTextureARB(GLenum(s.active_unit));
+}
+
 void set_light(GLenum light, float x, float y, float z, const float* diffuse) {
     const float position[4] = {x, y, z, 0.0f};
     const float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -33,6 +65,8 @@ void set_light(GLenum light, float x, float y, float z, const float* diffuse) {
 }  // namespace
 
 void clear_to_black() {
+    // Whatever the layer before left, the depth buffer must be cleared too.
+    glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -62,7 +96,7 @@ void set_planet_lights() {
 }
 
 void draw_sun_glare() {
-    glPushAttrib(GL_TEXTURE_BIT);
+    const TextureState texture_state = save_texture_state();
     glBindTexture(GL_TEXTURE_2D, GLuint(sun_sprite_texture()));
     glDisable(GL_TEXTURE_3D);
     glEnable(GL_TEXTURE_2D);
@@ -104,7 +138,7 @@ void draw_sun_glare() {
         }
         glPopMatrix();
     }
-    glPopAttrib();
+    restore_texture_state(texture_state);
 }
 
 int planet_pass_day(double) {
@@ -129,7 +163,7 @@ void draw_planet(double t) {
     const PlanetDrawRange* ranges = planet_ranges();
     const int range_count = planet_range_count();
     if (range_count == 0) return;
-    glPushAttrib(GL_TEXTURE_BIT);
+    const TextureState texture_state = save_texture_state();
     // The arrays point into the planet mesh only while it is drawn.
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, planet_vertices());
@@ -157,5 +191,5 @@ void draw_planet(double t) {
 
     glUnlockArraysEXT();
     glPopClientAttrib();
-    glPopAttrib();
+    restore_texture_state(texture_state);
 }

@@ -125,7 +125,7 @@ void draw_ornament_head(int i);                        // blended picture of its
 // ---- The planet renderer (lengths in metres; the sun lies along +x of the sun frame) ----
 // A layer calls, each frame: projection and clear_to_black; its camera; push the
 // modelview; orient_sunlight; set_planet_lights; draw_sun_glare; pop; draw_planet.
-void clear_to_black();                        // clear colour (0, 0, 0, 0); colour and depth buffers
+void clear_to_black();                        // clear colour (0, 0, 0, 0); colour and depth (mask on) buffers
 // Turns the modelview into the sun frame: the year (one turn in 365.2422 days, phase
 // year_phase turns), the 23.5-degree tilt and the day (one turn in 86 400 s). t in s.
 void orient_sunlight(double t, double year_phase, double day_phase);
