@@ -22,6 +22,7 @@ int current_set = 0;        // 0 until the first frame past order 15, then 1 for
 int init_screenshot_textures() {
     glGenTextures(8, panel_textures);
     glEnable(GL_TEXTURE_2D);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // tightly packed RGB rows
     for (int k = 0; k < 8; ++k) {
         const PanelPlace& p = panel_places[k % 4];
@@ -34,6 +35,7 @@ int init_screenshot_textures() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    glPopClientAttrib();
     glDisable(GL_TEXTURE_2D);
     return 1;
 }
