@@ -23,6 +23,10 @@ int fake_swap_count() { return swaps; }
 
 void platform_set_headless(bool) {}
 bool platform_is_headless() { return false; }
+bool platform_display_available() {
+    fake_log("display");
+    return !script.no_display;
+}
 MessageBoxResult platform_ask_yes_no(const char* text, const char* caption) {
     fake_log(std::string("ask ") + text + " | " + caption);
     return script.yes_no_fails ? MessageBoxResult::failed : MessageBoxResult::no;

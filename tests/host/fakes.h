@@ -15,6 +15,7 @@ struct FakeScript {
     int quit_on_swap = -1;                        // raise quit during the pump after this many swaps
     bool yes_no_fails = false;                    // the question box cannot be shown
     double refresh_rate = 60.0;
+    bool no_display = false;                      // only an invisible video driver is there
 };
 
 // Runs demo_main(args) in a child with the fakes and returns the child's log and exit code.

@@ -118,9 +118,10 @@ TEST(HostLoop, StartUpAndLoadingPhaseOrder) {
     const HostRun run = run_host(script, make_show(words, std::size(words), steps, 13), {"--windowed"});
     ASSERT_EQ(run.exit_code, 0);
     // Window, music, helpers, then 13 loading frames and 63 fading ones before the music starts.
-    EXPECT_EQ(run.log.at(0), "open 640x480 window glimmer haven xmas demo 2003");
-    EXPECT_EQ(run.log.at(1), "music_init");
-    EXPECT_EQ(run.log.at(2), "init_gl_helpers");
+    EXPECT_EQ(run.log.at(0), "display");
+    EXPECT_EQ(run.log.at(1), "open 640x480 window glimmer haven xmas demo 2003");
+    EXPECT_EQ(run.log.at(2), "music_init");
+    EXPECT_EQ(run.log.at(3), "init_gl_helpers");
     EXPECT_EQ(lines_starting(run, "step ").size(), 13u);
     EXPECT_EQ(lines_starting(run, "music_start"), std::vector<std::string>{"music_start after 76 swaps"});
     EXPECT_TRUE(lines_starting(run, "layer ").empty());
@@ -177,5 +178,18 @@ TEST(HostLoop, FramePeriodFollowsTheRefreshRate) {
         const auto layers = lines_starting(run, "layer ");
         ASSERT_EQ(layers.size(), 2u) << rate;
         EXPECT_NE(layers[1].find(" dt " + std::to_string(ms) + " "), std::string::npos) << rate << ": " << layers[1];
+    }
+}
+
+TEST(HostLoop, WithoutADisplayTheShowNeverStarts) {
+    // No question, no window, no music: the run ends with an error before any of them.
+    const LoaderStep steps[] = {step0};
+    const uint32_t words[] = {1, 0, 0};
+    FakeScript script;
+    script.no_display = true;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--windowed"}, {"--fullscreen"}}) {
+        const HostRun run = run_host(script, make_show(words, std::size(words), steps, 1), args);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.log, std::vector<std::string>{"display"});
     }
 }
