@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "tests/host/fakes.h"
@@ -68,10 +69,13 @@ HostRun run_host(const FakeScript& s, const ShowContent& show, std::vector<std::
     int fds[2];
     HostRun run;
     if (pipe(fds) != 0) return run;
+    FILE* errors = tmpfile();
+    if (!errors) return run;
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        dup2(fileno(errors), 2);
         script = s;
         std::vector<char*> argv{const_cast<char*>("xmasdemo")};
         for (std::string& a : args) argv.push_back(a.data());
@@ -95,6 +99,10 @@ HostRun run_host(const FakeScript& s, const ShowContent& show, std::vector<std::
     while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
     close(fds[0]);
     waitpid(pid, nullptr, 0);
+    rewind(errors);
+    char line[1024];
+    while (fgets(line, sizeof line, errors)) run.errors.emplace_back(line, strcspn(line, "\n"));
+    fclose(errors);
     size_t start = 0;
     while (start < text.size()) {
         const size_t nl = text.find('\n', start);

@@ -21,6 +21,7 @@ struct FakeScript {
 // Runs demo_main(args) in a child with the fakes and returns the child's log and exit code.
 struct HostRun {
     std::vector<std::string> log;
+    std::vector<std::string> errors;   // the lines the child printed on stderr
     int exit_code = -1;
 };
 HostRun run_host(const FakeScript& script, const ShowContent& show, std::vector<std::string> args);

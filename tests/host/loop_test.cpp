@@ -193,3 +193,35 @@ TEST(HostLoop, WithoutADisplayTheShowNeverStarts) {
         EXPECT_EQ(run.log, std::vector<std::string>{"display"});
     }
 }
+
+TEST(HostLoop, ShotsNotTakenAreNamedAndFailTheRun) {
+    // The run stops on the third playback frame: 34/10 has its picture, 35/0 and
+    // 34/60 never come, and the end names both with an error.
+    const LoaderStep steps[] = {step0};
+    FakeScript script;
+    script.positions = {{31, 0}, {34, 10}, {34, 20}, {35, 0}};
+    script.quit_on_swap = 66;  // 64 loading frames, then two of playback
+    const std::string dir = testing::TempDir() + "host_loop_shots";
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1),
+                                 {"--shots", dir, "--at", "35/0,L63,34/10,34/60"});
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors.back(), "xmasdemo: no picture for 34/60, 35/0 (the run stopped before them)");
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), "xmasdemo: wrote " + dir + "/shot-34-10.png"), 1);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), "xmasdemo: wrote " + dir + "/shot-L63.png"), 1);
+}
+
+TEST(HostLoop, AllShotsTakenEndsWithoutError) {
+    const LoaderStep steps[] = {step0};
+    FakeScript script;
+    script.positions = {{31, 0}, {34, 10}, {34, 20}, {35, 0}};
+    const std::string dir = testing::TempDir() + "host_loop_all_shots";
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1),
+                                 {"--shots", dir, "--at", "34/15,L0"});
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<std::string> reports;  // all but the progress lines
+    for (const std::string& line : run.errors)
+        if (line.find(" of show rendered") == std::string::npos) reports.push_back(line);
+    EXPECT_EQ(reports, (std::vector<std::string>{"xmasdemo: wrote " + dir + "/shot-L0.png",
+                                                 "xmasdemo: wrote " + dir + "/shot-34-15.png"}));
+}
