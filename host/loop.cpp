@@ -52,6 +52,7 @@ VirtualRun virtual_run;
 struct SceneStats { int frames = 0; double total_ms = 0.0; double worst_ms = 0.0; };
 
 int current_entry_index = 0;
+double loading_ms = 0.0;  // wall time of the loading phase, fade included
 
 int timer_start() {
     const uint64_t frequency = platform_counter_frequency();
@@ -214,6 +215,7 @@ void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes,
     }
     if (frames) printf("all    %6d frames, mean %.2f ms (%.0f frames per second)\n", frames, total / frames,
                        1000.0 * frames / total);
+    printf("loading phase %.0f ms\n", loading_ms);
 }
 
 // Plays the timeline until the end marker or quit. Returns normally in every case.
@@ -309,7 +311,9 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     // where the driver offers it; headless runs never wait.
     platform_set_swap_interval(headless() ? 0 : 1);
 
+    const auto loading_begin = std::chrono::steady_clock::now();
     run_loading_phase(*loader);
+    loading_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loading_begin).count();
 
     pause_before_playback();
     music_start();
@@ -324,5 +328,6 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     arena_release();
     platform_close_window();
     const bool captured = capture_finish(complete);
+    if (options.mode == RunMode::bench) printf("peak resident memory %.0f MB\n", platform_peak_resident_mb());
     return run_failed() || !captured ? 1 : 0;
 }

@@ -1,8 +1,11 @@
 // Software mixer: renders the voices into stereo float frames with linear
 // interpolation, a linear gain ramp on every target change, and forward,
 // ping-pong or no looping; loop ends are found by one division per span.
+// Built with GCC's dynamic vectoriser cost model and unrolled (music/CMakeLists.txt): at its
+// -O2 default the interpolation, gain and conversion loops stay scalar.
 // Positions and steps are 32.32 fixed point frames held in uint64_t, so the
 // arithmetic is modular and a backward step below frame 0 folds back exactly.
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include "music/player_internal.h"
@@ -24,17 +27,46 @@ void set_voice_frequency(Voice* v, double hz) {
     v->step_frac = uint32_t(((uint64_t(f % rate) << 32) | (f / rate)) / rate);
 }
 
+// Frames of a span are mixed in stretches of span_chunk, each in three passes laid out for
+// the compiler: the scattered sample reads (scalar), the interpolation and the stereo gains
+// (both vectorised). Every frame gets the arithmetic of a one-pass loop, in the same order,
+// so the output is the same to the bit.
+constexpr int span_chunk = 128;
+
+// Interpolated values of m frames (m <= span_chunk) from pos on; returns the position after them.
+static uint64_t interpolate(const int16_t* data, uint64_t pos, uint64_t step, float* value, int m) {
+    // data[idx] and data[idx + 1] are read as one 32-bit word; which half holds the first
+    // depends on the byte order. Halves come back out by shifts (arithmetic to the right).
+    constexpr int first_up = std::endian::native == std::endian::little ? 16 : 0;
+    uint32_t pair[span_chunk];                // the two sample values around each frame
+    int32_t half_frac[span_chunk];            // fraction of each position, 0.31 fixed point
+    for (int i = 0; i < m; i++) {
+        auto idx = uint32_t(pos >> 32);
+        half_frac[i] = int32_t(uint32_t(pos) >> 1);
+        std::memcpy(&pair[i], data + idx, 4);
+        pos += step;
+    }
+    for (int i = 0; i < m; i++) {
+        float t = float(half_frac[i]) * (1.0f / 2147483648.0f);
+        float s0 = float(int32_t(pair[i] << first_up) >> 16);
+        float s1 = float(int32_t(pair[i] << (16 - first_up)) >> 16);
+        value[i] = s0 + (s1 - s0) * t;
+    }
+    return pos;
+}
+
 // Adds n frames of one voice without a ramp; returns the position after them.
 static uint64_t render_plain(const int16_t* data, uint64_t pos, uint64_t step, float* out, int n, float left,
                              float right) {
-    for (int i = 0; i < n; i++) {
-        auto idx = uint32_t(pos >> 32);
-        float t = float(uint32_t(pos) >> 1) * (1.0f / 2147483648.0f);
-        float s0 = data[idx];
-        float value = s0 + (float(data[idx + 1]) - s0) * t;
-        out[2 * i] += value * left;
-        out[2 * i + 1] += value * right;
-        pos += step;
+    float value[span_chunk];
+    for (int done = 0; done < n; done += span_chunk) {
+        int m = n - done < span_chunk ? n - done : span_chunk;
+        pos = interpolate(data, pos, step, value, m);
+        float* o = out + 2 * done;
+        for (int i = 0; i < m; i++) {
+            o[2 * i] += value[i] * left;
+            o[2 * i + 1] += value[i] * right;
+        }
     }
     return pos;
 }
@@ -42,16 +74,17 @@ static uint64_t render_plain(const int16_t* data, uint64_t pos, uint64_t step, f
 // Adds n frames with the gains moving by their deltas after every frame.
 static uint64_t render_ramped(const int16_t* data, uint64_t pos, uint64_t step, float* out, int n, float& left,
                               float& right, float left_delta, float right_delta) {
-    for (int i = 0; i < n; i++) {
-        auto idx = uint32_t(pos >> 32);
-        float t = float(uint32_t(pos) >> 1) * (1.0f / 2147483648.0f);
-        float s0 = data[idx];
-        float value = s0 + (float(data[idx + 1]) - s0) * t;
-        out[2 * i] += value * left;
-        out[2 * i + 1] += value * right;
-        left += left_delta;
-        right += right_delta;
-        pos += step;
+    float value[span_chunk];
+    for (int done = 0; done < n; done += span_chunk) {
+        int m = n - done < span_chunk ? n - done : span_chunk;
+        pos = interpolate(data, pos, step, value, m);
+        float* o = out + 2 * done;
+        for (int i = 0; i < m; i++) {
+            o[2 * i] += value[i] * left;
+            o[2 * i + 1] += value[i] * right;
+            left += left_delta;
+            right += right_delta;
+        }
     }
     return pos;
 }
@@ -176,12 +209,19 @@ void mix_voices(float* dest, int count) {
         if (v.sample) mix_voice(v, dest, count, fmt);
 }
 
+// Rounding by the float unit instead of a call to lrintf, so that the loop vectorises:
+// for |x| below 2^22, x + 1.5 * 2^23 lies in [2^23, 2^24), where the floats are exactly
+// the integers, so the addition rounds x to the nearest integer, ties to even (1.5 * 2^23
+// is even; default rounding mode), and the subtraction is exact. Larger values stay beyond
+// the clamp, which rounding cannot move them across. Equal to clamping and lrintf for every
+// float bit pattern, NaN included (it converts to 0).
 void convert_to_pcm16(int16_t* dest, const float* source, int frames) {
     if (frames < 1 || !dest || !source) return;
+    constexpr float round_shift = 12582912.0f;   // 1.5 * 2^23
     for (int i = 0; i < 2 * frames; i++) {
-        float x = source[i];
+        float x = (source[i] + round_shift) - round_shift;
         if (x > 32767.0f) x = 32767.0f;
         if (x < -32768.0f) x = -32768.0f;
-        dest[i] = int16_t(std::lrintf(x));   // default rounding mode: to nearest, ties to even
+        dest[i] = int16_t(int32_t(x));
     }
 }

@@ -34,7 +34,7 @@ MessageBoxResult platform_show_ok(const char* text, const char* caption);
 [[nodiscard]] bool platform_open_window(int width, int height, bool want_fullscreen, const char* title);
 bool platform_is_fullscreen();            // true only when the display really switched
 double platform_refresh_rate();           // Hz of the window's display; 0 when unknown
-void platform_swap_buffers();             // presents the back buffer
+void platform_swap_buffers();             // presents the back buffer; headless runs also finish the frame there
 void platform_set_swap_interval(int n);   // 1 = wait for vertical blank where the driver can
 void platform_close_window();             // destroys context and window, restores the mode
 void* platform_gl_proc_address(const char* name);  // driver entry point or null
@@ -62,6 +62,9 @@ void platform_set_virtual_counter(uint64_t ticks);  // never moves it backwards
 // Starts a detached thread at the highest priority the system allows (falls back
 // to normal priority silently). The thread owns nothing of the caller's.
 [[nodiscard]] bool platform_start_thread(int (*body)(void*), void* arg, const char* name);
+
+// Largest resident set the process has had so far, in megabytes (2^20 bytes); 0 when unknown.
+double platform_peak_resident_mb();
 
 // Reads the frame being drawn (the back buffer, before the swap) as RGB rows,
 // top row first, into rgb (width * height * 3 bytes).

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -171,7 +172,13 @@ double platform_refresh_rate() {
 }
 
 void platform_swap_buffers() {
-    if (platform.window) SDL_GL_SwapWindow(platform.window);
+    if (!platform.window) return;
+    // The offscreen driver's surface is a single-buffered pbuffer whose swap does
+    // nothing, so without this the driver would queue frame after frame of commands
+    // (unbounded memory, and the work landing on whichever later frame waits).
+    // Finishing here ends each frame as a window's swap does.
+    if (platform.headless) glFinish();
+    SDL_GL_SwapWindow(platform.window);
 }
 
 void platform_set_swap_interval(int n) {
@@ -272,4 +279,10 @@ void platform_read_frame(uint8_t* rgb, int width, int height) {
     const size_t stride = size_t(width) * 3;
     for (int y = 0; y < height; ++y)
         std::copy_n(rows.data() + size_t(height - 1 - y) * stride, stride, rgb + size_t(y) * stride);
+}
+
+double platform_peak_resident_mb() {
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0.0;
+    return double(usage.ru_maxrss) / 1024.0;  // Linux counts kilobytes
 }

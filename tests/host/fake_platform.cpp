@@ -60,6 +60,7 @@ void platform_sleep_ms(int ms) { counter_us += ms > 0 ? uint64_t(ms) * 1000 : 1;
 void platform_use_virtual_clock(uint64_t) { virtual_clock = true; }
 bool platform_virtual_clock() { return virtual_clock; }
 void platform_set_virtual_counter(uint64_t) {}
+double platform_peak_resident_mb() { return 0.0; }
 bool platform_start_thread(int (*)(void*), void*, const char*) { return false; }
 void platform_read_frame(uint8_t* rgb, int width, int height) {
     std::fill(rgb, rgb + size_t(width) * height * 3, uint8_t(0));

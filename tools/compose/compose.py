@@ -12,6 +12,7 @@ Sections of the song, in order (one tempo, 140 BPM, throughout):
 import os
 import sys
 
+import seams
 import synth
 import score
 from score import Timeline, melody, grid, voicing, midi, chord
@@ -559,6 +560,10 @@ def main():
     orders, pats = build()
     print(f"{len(pats)} distinct patterns for {len(orders)} orders")
     ins = instruments()
+    print("seams of the samples (loop joins, one-shot ends):")
+    if not seams.check([(i.name, i.pcm16(), i.voice.loop) for i in ins]):
+        sys.exit(f"compose: a sample jumps at its seam by more than {seams.LIMIT:g} times its median step; "
+                 f"{out} not written")
     ins += [Instrument(f"unused {k}") for k in range(INSTRUMENT_COUNT - len(ins))]
     size = write_module(out, orders, pats, ins, CHANNELS, 3, 140)
     print(f"wrote {out}: {size} bytes, {len(pats)} patterns, {len(ins)} instruments")

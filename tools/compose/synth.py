@@ -81,6 +81,8 @@ def additive(period, seconds, harmonic_amp, loop_periods=None, detunes=(0,), pha
     The result loops over its last `loop_periods` periods. Harmonics stop at max_hz so
     that notes played up to an octave and a half above the sample stay free of aliasing."""
     n_loop = period * loop_periods if loop_periods else 0
+    # a voice that closes a fraction of a cycle in the loop would jump at every pass
+    assert not loop_periods or all(float(d).is_integer() for d in detunes), detunes
     n = int(seconds * rate)
     if n_loop:
         n = max(n_loop, (n // n_loop + 1) * n_loop)
@@ -232,13 +234,16 @@ def formant_amp(f0, formants):
     return amp
 
 
-def choir(period=168, vowel="ah", loop_periods=240):
-    """Choir: an ensemble of four voices on an 'ah' (or 'oo') vowel."""
+def choir(period=168, vowel="ah", loop_periods=480):
+    """Choir: an ensemble of four voices on an 'ah' (or 'oo') vowel, spread by +-1.5 and
+    +-0.5 cycles in 240 periods; the loop holds 480 periods so that every voice closes on a
+    whole number of cycles."""
     f0 = SR / period
     formants = {"ah": [(750, 120, 1.0), (1200, 150, 0.5), (2600, 250, 0.18)],
                 "oo": [(320, 80, 1.0), (800, 120, 0.25), (2400, 250, 0.05)]}[vowel]
-    data, f, loop = additive(period, 0, formant_amp(f0, formants), loop_periods, (-1.5, -0.5, 0.5, 1.5),
-                             max_hz=6000)
+    spread = loop_periods / 240
+    data, f, loop = additive(period, 0, formant_amp(f0, formants), loop_periods,
+                             tuple(d * spread for d in (-1.5, -0.5, 0.5, 1.5)), max_hz=6000)
     return Voice(normalize(data, 0.9), pitch_hz=f, loop=loop)
 
 

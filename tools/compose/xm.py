@@ -127,3 +127,30 @@ def write_module(path, orders, patterns, instruments, channels, speed, bpm):
     with open(path, "wb") as f:
         f.write(head + body)
     return len(head) + len(body)
+
+
+def read_samples(path):
+    """The samples of a module in this writer's layout (one 16-bit sample per instrument):
+    a list of (instrument name, int16 array, (loop start, loop length) in frames or None)."""
+    b = open(path, "rb").read()
+    header_size = struct.unpack_from("<I", b, 60)[0]
+    pattern_count, instrument_count = struct.unpack_from("<HH", b, 70)
+    at = 60 + header_size
+    for _ in range(pattern_count):
+        head, _, _, packed = struct.unpack_from("<IBHH", b, at)
+        at += head + packed
+    out = []
+    for _ in range(instrument_count):
+        size = struct.unpack_from("<I", b, at)[0]
+        name = b[at + 4: at + 26].rstrip(b"\0").decode()
+        if struct.unpack_from("<H", b, at + 27)[0] == 0:
+            at += size
+            continue
+        at += size
+        length, ls, ll, _, _, kind = struct.unpack_from("<IIIBbB", b, at)
+        assert kind & 0x10, f"{name}: 8-bit sample"
+        delta = np.frombuffer(b, "<i2", length // 2, at + 40)
+        pcm = np.cumsum(delta, dtype=np.int16)       # wraps modulo 2^16 as the deltas were made
+        out.append((name, pcm, (ls // 2, ll // 2) if kind & 3 and ll else None))
+        at += 40 + length
+    return out

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 #include "music/music.h"
+#include "tools/xmrender/wav_writer.h"
 
 static void* file_open(const char* name) { return std::fopen(name, "rb"); }
 static void file_close(void* handle) { std::fclose(static_cast<std::FILE*>(handle)); }
@@ -25,36 +28,6 @@ static void file_seek(void* handle, int32_t offset, uint8_t mode) {
     else if (mode == 2) std::fseek(f, 0, SEEK_END);
 }
 static int32_t file_tell(void* handle) { return int32_t(std::ftell(static_cast<std::FILE*>(handle))); }
-
-static void put16(std::FILE* f, uint32_t v) {
-    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    std::fwrite(b, 1, 2, f);
-}
-static void put32(std::FILE* f, uint32_t v) {
-    put16(f, v & 0xFFFF);
-    put16(f, v >> 16);
-}
-
-static bool write_wav(const char* path, const std::vector<int16_t>& pcm, uint32_t rate) {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    auto data_bytes = uint32_t(pcm.size() * 2);
-    std::fwrite("RIFF", 1, 4, f);
-    put32(f, 36 + data_bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(f, 16);
-    put16(f, 1);          // PCM
-    put16(f, 2);          // stereo
-    put32(f, rate);
-    put32(f, rate * 4);   // bytes per second
-    put16(f, 4);          // bytes per frame
-    put16(f, 16);         // bits per sample
-    std::fwrite("data", 1, 4, f);
-    put32(f, data_bytes);
-    for (int16_t s : pcm) put16(f, uint16_t(s));
-    bool ok = std::ferror(f) == 0;
-    return std::fclose(f) == 0 && ok;
-}
 
 // A regular file that can be opened, or one line saying why not.
 static bool input_readable(const char* path) {
@@ -109,6 +82,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (seconds > 0.0 && seconds * double(rate) * 4.0 > double(wav_max_data_bytes)) {
+        std::fprintf(stderr, "xmrender: --seconds %g at %ld Hz is more than a WAV file holds (at most %.0f s)\n",
+                     seconds, rate, std::floor(double(wav_max_data_bytes) / 4.0 / double(rate)));
+        return 2;
+    }
+    std::signal(SIGXFSZ, SIG_IGN);   // past a file size limit a write fails with EFBIG, reported like a full disk
     player_set_file_callbacks(file_open, file_close, file_read, file_seek, file_tell);
     player_set_output_format(uint32_t(rate));
     if (!input_readable(argv[1])) return 1;
@@ -137,21 +116,29 @@ int main(int argc, char** argv) {
     }
     int block = output_format().block_length;
     uint64_t limit_frames = uint64_t((seconds > 0.0 ? seconds : 3600.0) * double(rate));
-    std::vector<int16_t> pcm;
+    // Blocks go straight to the file: memory stays the same whatever the length.
+    WavWriter wav;
+    if (!wav_begin(wav, argv[2], uint32_t(rate))) {
+        std::fprintf(stderr, "xmrender: %s\n", wav_error(wav).c_str());
+        player_free(song);
+        return 1;
+    }
     std::vector<int16_t> buffer(size_t(block) * 2);
     uint64_t frames = 0;
-    while (frames < limit_frames) {
+    bool written = true;
+    while (written && frames < limit_frames) {
         int n = player_render_block(buffer.data());
         if (n <= 0) break;
         uint64_t take = n;
         if (frames + take > limit_frames) take = limit_frames - frames;
-        pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + ptrdiff_t(take * 2));
+        written = wav_write(wav, buffer.data(), int(take));
         frames += take;
         if (seconds <= 0.0 && song->wrap_count > 0) break;
     }
     player_free(song);
-    if (!write_wav(argv[2], pcm, uint32_t(rate))) {
-        std::fprintf(stderr, "xmrender: cannot write %s\n", argv[2]);
+    if (!written || !wav_finish(wav)) {
+        wav_abandon(wav);
+        std::fprintf(stderr, "xmrender: %s\n", wav_error(wav).c_str());
         return 1;
     }
     std::printf("%s: %.2f s at %ld Hz\n", argv[2], double(frames) / double(rate), rate);
