@@ -273,7 +273,7 @@ TEST(XmLoad, CutShortSampleDataLoadsAsZeros) {
     auto spec = one_pattern_song();
     spec.instruments = {instrument_with(s)};
     std::vector<uint8_t> bytes = build_xm(spec);
-    bytes.resize(bytes.size() - 40);
+    bytes.erase(bytes.end() - 40, bytes.end());
     LoadedSong loaded(bytes);
     ASSERT_NE(loaded.song, nullptr);
     const Sample* smp = loaded.song->instruments[0].samples[0];
