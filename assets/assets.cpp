@@ -67,3 +67,6 @@ const char* font_alphabet() {
 std::span<const uint8_t> font_glyphs() {
     return {asset_font_glyphs, size_t(asset_font_glyphs_end - asset_font_glyphs)};
 }
+
+extern "C" const uint8_t asset_rocket_mesh[];
+const void* rocket_mesh() { return asset_rocket_mesh; }

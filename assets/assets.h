@@ -35,3 +35,6 @@ struct HeadedImage {
 // first) in alphabet order.
 [[nodiscard]] const char* font_alphabet();
 [[nodiscard]] std::span<const uint8_t> font_glyphs();   // 4800 bytes
+
+// The rocket mesh's root chunk (".vnu"): 1 788 T2F_N3F_V3F vertices, one triangle part.
+[[nodiscard]] const void* rocket_mesh();

@@ -24,5 +24,6 @@ int placeholder_layer(int, int, int, int time_ms, int) {
     draw_placeholder(id, time_ms);
     return 0;
 }
-// A stand-in for a loader step not built yet: does nothing and succeeds.
+// A stand-in for a loader step not built yet: draws one placeholder band into the back
+// buffer (the loading frame clears it) so the driver builds its code early, and succeeds.
 int placeholder_step();

@@ -49,7 +49,9 @@ struct VirtualRun {
 VirtualRun virtual_run;
 
 // Render times per scene entry for --bench.
-struct SceneStats { int frames = 0; double total_ms = 0.0; double worst_ms = 0.0; };
+// cpu_ms: processor time of the whole process (driver threads included), which other
+// programs on a busy machine do not inflate as they do the wall time.
+struct SceneStats { int frames = 0; double total_ms = 0.0; double worst_ms = 0.0; double cpu_ms = 0.0; };
 
 int current_entry_index = 0;
 double loading_ms = 0.0;  // wall time of the loading phase, fade included
@@ -199,7 +201,7 @@ void report_progress(int order, int row, bool last) {
 }
 
 void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes, int entry_count) {
-    printf("scene  start   frames  mean ms  worst ms  layers\n");
+    printf("scene  start   frames  mean ms  worst ms  cpu ms  layers\n");
     double total = 0.0;
     int frames = 0;
     for (int i = 0; i < entry_count; ++i) {
@@ -208,8 +210,8 @@ void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes,
         std::string names;
         for (uint32_t l = 0; l < scenes[i].layer_count; ++l)
             names += std::string(l ? ", " : "") + layer_name(scenes[i].layers[l]);
-        printf("%5d  %2u/%-2u  %6d  %7.2f  %8.2f  %s\n", i, scenes[i].start / 64, scenes[i].start % 64, s.frames,
-               s.total_ms / s.frames, s.worst_ms, names.c_str());
+        printf("%5d  %2u/%-2u  %6d  %7.2f  %8.2f  %6.2f  %s\n", i, scenes[i].start / 64, scenes[i].start % 64,
+               s.frames, s.total_ms / s.frames, s.worst_ms, s.cpu_ms / s.frames, names.c_str());
         total += s.total_ms;
         frames += s.frames;
     }
@@ -229,6 +231,7 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
     while (!stop) {
         if (entry->layer_count == 0) break;
         const auto render_begin = std::chrono::steady_clock::now();
+        const std::clock_t cpu_begin = std::clock();
         pump_messages();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const int row = music_row();
@@ -249,6 +252,7 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         SceneStats& s = stats[size_t(current_entry_index)];
         ++s.frames;
         s.total_ms += render_ms;
+        s.cpu_ms += 1000.0 * double(std::clock() - cpu_begin) / CLOCKS_PER_SEC;
         if (render_ms > s.worst_ms) s.worst_ms = render_ms;
         advance_virtual_frame();
         while (timer_elapsed() <= frame_period) platform_sleep_ms(0);

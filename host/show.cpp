@@ -3,6 +3,7 @@
 #include "gfx/gfx.h"
 #include "host/layers.h"
 #include "host/show.h"
+#include "procgen/procgen.h"
 #include "scenes/scenes.h"
 #include "text/text.h"
 
@@ -25,9 +26,9 @@ const LayerFn layer_table[] = {
     placeholder_layer<L_earth_orbit>,           // layer_earth_orbit
     placeholder_layer<L_earth_lookat>,          // layer_earth_lookat
     placeholder_layer<L_earth_explosion>,       // layer_earth_explosion
-    placeholder_layer<L_furniture_drop>,        // layer_furniture_drop
-    placeholder_layer<L_rocket_launch>,         // layer_rocket_launch
-    placeholder_layer<L_silo_launch>,           // layer_silo_launch
+    layer_furniture_drop,
+    layer_rocket_launch,
+    layer_silo_launch,
     placeholder_layer<L_button_press>,          // layer_button_press
     placeholder_layer<L_backdrop_sky>,          // layer_backdrop_sky
     placeholder_layer<L_snowfall>,              // layer_snowfall
@@ -60,9 +61,9 @@ static_assert(sizeof layer_names / sizeof layer_names[0] == layer_id_count);
 // The loading phase runs these in order; the index is the number a failure shows.
 const LoaderStep loader_steps[] = {
     load_motion_curves,   // 0: the 17 motion curves as floats
-    placeholder_step,     // 1: init_chrome_envmap: the grey sphere-map texture
+    init_chrome_envmap,   // 1: init_chrome_envmap: the grey sphere-map texture
     placeholder_step,     // 2: init_snowfield: height map, pines, tree columns, ring list
-    placeholder_step,     // 3: init_glow_and_silo: glow sprite, ring-disk and silo-wall lists
+    init_glow_and_silo,   // 3: init_glow_and_silo: glow sprite, ring-disk and silo-wall lists
     init_screen_images,   // 4: init_screen_images: the fifteen pictures as tile sets
     init_screenshot_textures,  // 5: the eight screenshot panels
     init_terminal_textures,  // 6: glyphs, scan bar, logo, name, page three
@@ -70,8 +71,8 @@ const LoaderStep loader_steps[] = {
     placeholder_step,     // 8: init_window_scene_textures: window scene sprites
     placeholder_step,     // 9: init_earth: planet mesh and textures, debris, sparks, halo
     placeholder_step,     // 10: init_ornament_scene: fur textures, reflection map, ornaments
-    placeholder_step,     // 11: init_scene_props: tower, eyeball, boxes, cylinders, snow layers
-    placeholder_step,     // 12: init_exhaust_tables: the rocket exhaust tables
+    init_scene_props,     // 11: init_scene_props: tower, eyeball, boxes, cylinders, snow layers
+    init_exhaust_tables,  // 12: init_exhaust_tables: the rocket exhaust tables
 };
 constexpr uint32_t loader_step_count = sizeof loader_steps / sizeof loader_steps[0];
 static_assert(loader_step_count == 13);

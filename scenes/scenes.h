@@ -6,7 +6,8 @@
 
 // ---- Screenshot panels: the mail reader under the second transmission page ----
 // Loader step: uploads the two four-panel screenshots (raw images 1..8) as eight
-// textures that live for the whole run. Always 1.
+// textures that live for the whole run, then draws them once into the back buffer
+// (the loading phase clears it) so the driver builds their code while loading. Always 1.
 int init_screenshot_textures();
 // Layer: draws the message list for orders up to 15, the opened message from the
 // first frame past order 15 on (it never switches back), over screen rows 40..424.
@@ -23,6 +24,7 @@ void set_scene_clock(int time_ms);                 // origin = time_ms * 0.001 s
 [[nodiscard]] double rocket_depth(int time_ms, double speed, double offset);
 void set_rocket_reflection(int texture);          // sphere-mapped onto the hull; -1 for none
 [[nodiscard]] int reflection_texture();           // the ornament scene's reflection map (0 before it exists)
+void set_reflection_map(int texture);             // written once by the ornament scene's loader step
 // Draws the rocket at its place for time_ms (speed in units/s along -z from -offset,
 // rolling 30 degrees/s) with its exhaust. Consumes 64 values of the random sequence.
 // Leaves the modelview matrix as place_rocket left it; restores every attribute.
@@ -31,3 +33,15 @@ void place_rocket(double t, double speed, double offset);  // translate (0, 0, -
 void draw_rocket_hull();                          // lit mesh, reflection combined on texture unit 0
 void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 32 pulsing flame sprites
 [[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
+
+// ---- The launch: furniture over the Earth, the launch apparatus, the silo ----------
+// Layer (over the Earth): the table and sofa pictures fall from 600 pixels above and
+// settle at (220, 100) and (340, 4) after 5 s; drawn white, in their own colours.
+int layer_furniture_drop(int order, int row, int scene_start, int time_ms, int frame_ms);
+// Layer (over the Earth, curves 8, 10, 11, 12): the table, the chrome hatch and bolts,
+// the splitting sofa, the sliding launcher with its ring wall and flaps, the rising silo.
+int layer_rocket_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
+// Layer (curve 13): inside the silo the view closes on its axis and turns while the
+// rocket climbs 2 units a second with its exhaust.
+int layer_silo_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
+void draw_silo();   // dark chrome octagonal wall (y -128 .. 128, radius 128) and the pad's rings at y -18

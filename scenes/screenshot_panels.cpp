@@ -17,6 +17,30 @@ constexpr PanelPlace panel_places[4] = {
 GLuint panel_textures[8];   // set 0 = message list (raw 1..4), set 1 = opened message (raw 5..8)
 int current_set = 0;        // 0 until the first frame past order 15, then 1 for good
 
+void draw_panel_set(int set) {
+    begin_screen_2d(640, 480);
+    glShadeModel(GL_FLAT);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    for (int k = 0; k < 4; ++k) {
+        const PanelPlace& p = panel_places[k];
+        const float x0 = float(p.x), y0 = float(p.y), x1 = float(p.x + p.width), y1 = float(p.y + p.height);
+        glBindTexture(GL_TEXTURE_2D, panel_textures[set * 4 + k]);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(x0, y0);
+        glTexCoord2f(1, 0);
+        glVertex2f(x1, y0);
+        glTexCoord2f(1, 1);
+        glVertex2f(x1, y1);
+        glTexCoord2f(0, 1);
+        glVertex2f(x0, y1);
+        glEnd();
+    }
+    glDisable(GL_TEXTURE_2D);
+    glPopAttrib();
+}
+
 }  // namespace
 
 int init_screenshot_textures() {
@@ -37,31 +61,15 @@ int init_screenshot_textures() {
     }
     glPopClientAttrib();
     glDisable(GL_TEXTURE_2D);
+    // Draws the panels once into the back buffer (cleared before the loading frame
+    // shows) so that the driver builds its code for their state while loading.
+    draw_panel_set(0);
+    glFinish();
     return 1;
 }
 
 int draw_screenshot_panels(int order, int, int, int, int) {
     if (order > 15) current_set = 1;
-    begin_screen_2d(640, 480);
-    glShadeModel(GL_FLAT);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
-    for (int k = 0; k < 4; ++k) {
-        const PanelPlace& p = panel_places[k];
-        const float x0 = float(p.x), y0 = float(p.y), x1 = float(p.x + p.width), y1 = float(p.y + p.height);
-        glBindTexture(GL_TEXTURE_2D, panel_textures[current_set * 4 + k]);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex2f(x0, y0);
-        glTexCoord2f(1, 0);
-        glVertex2f(x1, y0);
-        glTexCoord2f(1, 1);
-        glVertex2f(x1, y1);
-        glTexCoord2f(0, 1);
-        glVertex2f(x0, y1);
-        glEnd();
-    }
-    glDisable(GL_TEXTURE_2D);
-    glPopAttrib();
+    draw_panel_set(current_set);
     return 0;
 }

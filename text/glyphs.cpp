@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "assets/assets.h"
@@ -20,6 +21,22 @@ constexpr int name_position = 17;      // first character of the name in line 9
 constexpr int name_line = 9;
 
 GlyphTable glyphs;
+
+// Every glyph also sits in one 128 x 128 alpha atlas, so that a text draws with a
+// single texture bound. Cell k is 10 x 10 texels with its top-left corner at
+// (10 * (k % 12), 10 * (k / 12)): the 8 x 8 glyph inside and a border repeating its
+// edge texels. The rasteriser snaps vertices to its sub-pixel grid, so a pixel
+// centre just outside a glyph's quad may be covered; the glyph's own texture clamps
+// there to its edge, and the border gives the atlas the same texel. The glyph's
+// bounds are exact binary fractions, and with nearest filtering every pixel takes
+// the texel it takes from the glyph's own texture.
+constexpr int atlas_size = 128;
+constexpr int atlas_pitch = 10;
+constexpr int atlas_columns = atlas_size / atlas_pitch;
+constexpr float atlas_texel = 1.0f / atlas_size;
+static_assert(alphabet_glyphs <= atlas_columns * (atlas_size / atlas_pitch));
+GLuint atlas = 0;
+int8_t atlas_cell[128];   // cell of each 7-bit character; -1 where glyph_texture is -1
 GLuint scan_bar = 0;
 LogoTextures logo{};
 NoiseTextures noise{};
@@ -54,6 +71,7 @@ void make_glyph_textures() {
     const uint8_t* bitmaps = font_glyphs().data();
     for (int c = 0; c < 128; ++c) {
         glyphs.texture[c] = -1;
+        atlas_cell[c] = -1;
         const char* found = c != 0 ? std::strchr(alphabet, c) : nullptr;
         const int p = found ? int(found - alphabet) : -1;
         if (p < 0 || p >= alphabet_glyphs) continue;
@@ -63,7 +81,25 @@ void make_glyph_textures() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glyphs.texture[c] = int(id);
+        atlas_cell[c] = int8_t(p);
     }
+}
+
+void make_glyph_atlas() {
+    static uint8_t pixels[atlas_size * atlas_size];   // rows of 128 bytes: any unpack alignment fits
+    const uint8_t* bitmaps = font_glyphs().data();
+    for (int p = 0; p < alphabet_glyphs; ++p) {
+        const int left = (p % atlas_columns) * atlas_pitch, top = (p / atlas_columns) * atlas_pitch;
+        for (int y = 0; y < atlas_pitch; ++y)
+            for (int x = 0; x < atlas_pitch; ++x) {
+                const int gx = std::clamp(x - 1, 0, 7), gy = std::clamp(y - 1, 0, 7);
+                pixels[(top + y) * atlas_size + left + x] = bitmaps[p * glyph_bytes + gy * 8 + gx];
+            }
+    }
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, atlas_size, atlas_size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
+    clamp_nearest();
 }
 
 void make_noise_texture(GLuint* id, uint8_t* pixels) {
@@ -148,6 +184,7 @@ void generate_name(char* out) {
 int init_terminal_textures() {
     glEnable(GL_TEXTURE_2D);
     make_glyph_textures();
+    make_glyph_atlas();
 
     uint8_t bar[4 * 8];
     for (int y = 0; y < 8; ++y)
@@ -185,6 +222,9 @@ int init_noise_textures() {
     make_noise_texture(&noise.a, pixels);
     make_noise_texture(&noise.b, pixels);   // the next 16 384 draws, not reseeded
     glDisable(GL_TEXTURE_2D);
+    warm_terminal_pages();
+    warm_closing_layers();
+    glFinish();
     return 1;
 }
 
@@ -204,20 +244,26 @@ void draw_text(float x, float y, TextColour colour, const char* text, float scal
     glEnable(GL_TEXTURE_2D);
     const GLubyte rgba[4] = {colour.r, colour.g, colour.b, colour.a};
     glColor4ubv(rgba);
+    // One texture and one primitive for the whole text: the same quads in the same
+    // order as one per glyph, so the driver keeps a single batch.
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glBegin(GL_QUADS);
     // Stops at the terminator, so an empty text draws nothing and reads nothing past it.
     for (const char* p = text; *p; ++p) {
-        const int texture = glyph_texture(static_cast<unsigned char>(*p));
-        if (texture >= 0) {
-            glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-            glBegin(GL_QUADS);
-            glTexCoord2f(0, 0); glVertex2f(x, y);
-            glTexCoord2f(1, 0); glVertex2f(x + g, y);
-            glTexCoord2f(1, 1); glVertex2f(x + g, y + g);
-            glTexCoord2f(0, 1); glVertex2f(x, y + g);
-            glEnd();
+        const unsigned char code = static_cast<unsigned char>(*p);
+        const int cell = code < 128 ? atlas_cell[code] : -1;
+        if (cell >= 0) {
+            const float u0 = float((cell % atlas_columns) * atlas_pitch + 1) * atlas_texel;
+            const float v0 = float((cell / atlas_columns) * atlas_pitch + 1) * atlas_texel;
+            const float u1 = u0 + 8.0f * atlas_texel, v1 = v0 + 8.0f * atlas_texel;
+            glTexCoord2f(u0, v0); glVertex2f(x, y);
+            glTexCoord2f(u1, v0); glVertex2f(x + g, y);
+            glTexCoord2f(u1, v1); glVertex2f(x + g, y + g);
+            glTexCoord2f(u0, v1); glVertex2f(x, y + g);
         }
         x += a;
     }
+    glEnd();
     glDisable(GL_TEXTURE_2D);
     if (cursor) {
         glBegin(GL_QUADS);

@@ -168,31 +168,26 @@ int layer_transmission_ends(int, int, int, int, int frame_ms) {
     return 0;
 }
 
-int layer_terminal_backdrop(int, int, int, int, int) {
+namespace {
+
+void draw_backdrop(int bar_y) {
     begin_screen_2d(640, 480);
-    glColor4f(0.0f, 0.26f, 0.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(640, 0);
-    glVertex2f(640, 480);
-    glVertex2f(0, 480);
-    glEnd();
+    // Opaque dark green over the whole screen. A colour clear writes the same pixels
+    // as a screen-sized quad (no depth, same rounding) without shading every one of them.
+    glClearColor(0.0f, 0.26f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, scan_bar_texture());
-    // One pixel up per frame; once fully above the top it starts again below the bottom.
-    if (--scan_bar_y <= -8) scan_bar_y = 488;
-    textured_quad(0, float(scan_bar_y), 640, float(scan_bar_y + 8), 0, 0, 1, 1);
+    textured_quad(0, float(bar_y), 640, float(bar_y + 8), 0, 0, 1, 1);
     glDisable(GL_TEXTURE_2D);
     glPopAttrib();
-    return 0;
 }
 
-int layer_noise_overlay(int, int, int, int, int) {
-    const float u = float(random_next()) / 32767.0f;
-    const float v = float(random_next()) / 32767.0f;
+// u, v: the static's offset in texture repeats.
+void draw_noise(float u, float v) {
     begin_screen_2d(320, 240);   // half-resolution units; the noise repeats twice across the quad
     glShadeModel(GL_FLAT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -206,5 +201,26 @@ int layer_noise_overlay(int, int, int, int, int) {
     textured_quad(0, 0, 320, 240, u, v, 2, 2);
     glDisable(GL_TEXTURE_2D);
     glPopAttrib();
+}
+
+}  // namespace
+
+int layer_terminal_backdrop(int, int, int, int, int) {
+    // One pixel up per frame; once fully above the top it starts again below the bottom.
+    if (--scan_bar_y <= -8) scan_bar_y = 488;
+    draw_backdrop(scan_bar_y);
     return 0;
+}
+
+int layer_noise_overlay(int, int, int, int, int) {
+    const float u = float(random_next()) / 32767.0f;
+    const float v = float(random_next()) / 32767.0f;
+    draw_noise(u, v);
+    return 0;
+}
+
+void warm_terminal_pages() {
+    draw_backdrop(scan_bar_y);
+    draw_text(page_x, 0, terminal_green, "Aa", 2.0f, 1);
+    draw_noise(0.0f, 0.0f);
 }

@@ -128,6 +128,22 @@ void logo_quad(float x0, float x1) {
     glEnd();
 }
 
+// The 288 x 32 logo at twice its size, centred: 43 .. 619 across, 208 .. 272 down.
+void draw_logo(GLubyte alpha) {
+    begin_screen_2d(640, 480);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glColor4ub(255, 255, 255, alpha);
+    glEnable(GL_TEXTURE_2D);
+    const LogoTextures logo = logo_textures();
+    glBindTexture(GL_TEXTURE_2D, logo.left);
+    logo_quad(43, 555);
+    glBindTexture(GL_TEXTURE_2D, logo.right);
+    logo_quad(555, 619);
+    glDisable(GL_TEXTURE_2D);
+    glPopAttrib();
+}
+
 }  // namespace
 
 const char* closing_scroll_text(int slot) {
@@ -165,18 +181,11 @@ int layer_logo_flash(int, int row, int, int, int frame_ms) {
     logo_alpha -= float(frame_ms) * logo_fade_per_ms;
     if (logo_alpha < 0.0f) logo_alpha = 0.0f;
 
-    begin_screen_2d(640, 480);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glColor4ub(255, 255, 255, GLubyte(int(logo_alpha)));
-    glEnable(GL_TEXTURE_2D);
-    // The 288 x 32 logo at twice its size, centred: 43 .. 619 across, 208 .. 272 down.
-    const LogoTextures logo = logo_textures();
-    glBindTexture(GL_TEXTURE_2D, logo.left);
-    logo_quad(43, 555);
-    glBindTexture(GL_TEXTURE_2D, logo.right);
-    logo_quad(555, 619);
-    glDisable(GL_TEXTURE_2D);
-    glPopAttrib();
+    draw_logo(GLubyte(int(logo_alpha)));
     return 0;
+}
+
+void warm_closing_layers() {
+    draw_logo(0);
+    draw_text(0, 0, scroll_white, "Aa", 1.0f, 0);
 }

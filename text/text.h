@@ -20,9 +20,16 @@ constexpr TextColour scroll_white{255, 255, 255, 255};
 // Loader step 6: glyph textures, scan bar, logo textures, the generated name and the
 // third page's lines (arena). 1 on success, 0 when an arena allocation fails.
 [[nodiscard]] int init_terminal_textures();
-// Loader step 7: the two 128 x 128 noise textures from seed 0xDEADBEEF (32 768 draws).
-// Always 1.
+// Loader step 7: the two 128 x 128 noise textures from seed 0xDEADBEEF (32 768 draws),
+// then the warm-ups below, finished before it returns. Always 1.
 [[nodiscard]] int init_noise_textures();
+// Draw what the terminal layers (backdrop, text, static) and the closing layers (logo,
+// scroll text) draw, with fixed values, into the back buffer, so that the driver
+// builds its code for each of their GL states while loading rather than in the
+// first frame that needs it. They move no layer state and draw no random numbers;
+// the loading phase clears the picture before it shows. After init_terminal_textures.
+void warm_terminal_pages();
+void warm_closing_layers();
 
 [[nodiscard]] const GlyphTable& glyph_table();          // filled by init_terminal_textures
 [[nodiscard]] int glyph_texture(unsigned char code);    // table entry; -1 for codes >= 128
@@ -45,7 +52,9 @@ void generate_name(char* out);
 // Draws text in 640 x 480 screen units with the top-left corner of its first glyph
 // cell at (x, y): cells 8 * scale square, the pen advancing 9 * scale per character
 // (also for characters without a glyph). With cursor non-zero a solid block follows
-// the last character. Relies on the modulate texture environment.
+// the last character. Relies on the modulate texture environment. The glyphs come
+// from one atlas texture (nearest filtering) in one batch per call; at scale 1 or
+// more every pixel equals what the glyph's own texture gives.
 void draw_text(float x, float y, TextColour colour, const char* text, float scale, int cursor);
 
 // ---- Transmission pages -------------------------------------------------------------

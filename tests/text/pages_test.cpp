@@ -228,4 +228,34 @@ TEST(NoiseOverlay, DrawsTwoNumbersAndDarkensByRandomAmounts) {
     EXPECT_NE(overlay(6).rgba, f.rgba) << "another draw shifts the static";
 }
 
+// The loading phase's warm-ups draw with fixed values: the scan bar keeps its place,
+// the blinks their timers and the shared sequence its next number.
+TEST(WarmUp, MovesNoLayerStateAndDrawsNoRandomNumbers) {
+    ASSERT_TRUE(text_ready());
+    // Keep the bar well inside the screen, so a step in either direction shows.
+    for (int i = 0; i < 5; ++i) layer_terminal_backdrop(0, 0, 0, 0, 16);
+    int p = find_scan_bar(read_frame());
+    while (p < 20 || p > 440) {
+        layer_terminal_backdrop(0, 0, 0, 0, 16);
+        p = find_scan_bar(read_frame());
+    }
+    TransmissionPage before[5];
+    for (int n = 1; n <= 5; ++n) {
+        transmission_page(n)->blink_ms = 40 * n;
+        before[n - 1] = *transmission_page(n);
+    }
+    random_seed(9);
+    const int first = random_next();
+    random_seed(9);
+    warm_terminal_pages();
+    warm_closing_layers();
+    EXPECT_EQ(random_next(), first);
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(transmission_page(n)->blink_ms, before[n - 1].blink_ms) << "page " << n;
+        EXPECT_EQ(transmission_page(n)->cursor, before[n - 1].cursor) << "page " << n;
+    }
+    layer_terminal_backdrop(0, 0, 0, 0, 16);
+    EXPECT_EQ(find_scan_bar(read_frame()), p - 1);
+}
+
 }  // namespace

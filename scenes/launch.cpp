@@ -1,0 +1,262 @@
+// How the rocket leaves: a table and a sofa, seen from above, drop in over the
+// rising Earth; the sofa splits open over a chrome hatch, its bolts slide back and
+// a chrome launcher slides in; then the view looks around inside the launch silo
+// while the rocket climbs out of it.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "core/curves.h"
+#include "gfx/gfx.h"
+#include "procgen/procgen.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+int furniture_first_ms = -1;   // time_ms of the furniture's first frame; -1 until then
+int silo_first_ms = -1;        // time_ms of the silo's first frame; -1 until then
+float silo_approach = 0;       // units the viewer has moved toward the silo's axis, up to 80
+float rocket_height = 0;       // units the rocket has climbed, 2 a second
+
+constexpr double aspect = 1.3333333730697632;   // 4 / 3 as the single-precision value
+
+// The screen pictures' set-up: 640 x 480 with y downward, textured, alpha-blended, and
+// white so that each picture keeps its own colours whatever was drawn before.
+void begin_pictures() {
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+}
+
+void perspective(double fov_degrees, double near_plane, double far_plane) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fov_degrees, aspect, near_plane, far_plane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// The launcher's chrome ring wall (radius 6, height 32 along +y) and the two flaps
+// in the plane x = 6, each height by width; sphere-mapped chrome.
+void draw_ring_and_flaps(float height, float width) {
+    glEnable(GL_TEXTURE_2D);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glBindTexture(GL_TEXTURE_2D, chrome_texture());
+    glBegin(GL_QUADS);
+    // The angle is stepped in single precision; the loop makes exactly 32 quads.
+    const float step = 3.14159265f / 16;
+    for (float a = 0; a < 6.2831855f; a += step) {
+        const float a2 = a + step;
+        const float c = std::cos(a), s = std::sin(a), c2 = std::cos(a2), s2 = std::sin(a2);
+        glNormal3f(c, 0, s);
+        glVertex3f(6 * c, 0, 6 * s);
+        glVertex3f(6 * c, 32, 6 * s);
+        glNormal3f(c2, 0, s2);
+        glVertex3f(6 * c2, 32, 6 * s2);
+        glVertex3f(6 * c2, 0, 6 * s2);
+    }
+    glNormal3f(1, 0, 0);
+    glVertex3f(6, height, 0);
+    glVertex3f(6, 0, 0);
+    glVertex3f(6, 0, width);
+    glVertex3f(6, height, width);
+    glVertex3f(6, height, -width);
+    glVertex3f(6, 0, -width);
+    glVertex3f(6, 0, 0);
+    glVertex3f(6, height, 0);
+    glEnd();
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+int layer_furniture_drop(int, int, int, int time_ms, int) {
+    if (furniture_first_ms < 0) furniture_first_ms = time_ms;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    begin_pictures();
+    // Both pictures fall from 600 pixels above and settle with zero speed at 5 s.
+    const double x = (time_ms - furniture_first_ms) * 0.001;
+    if (x < 5) glTranslated(0, x * (240 - 24 * x) - 600, 0);
+    glPushMatrix();
+    glTranslatef(220, 100, 0);
+    draw_screen_image(5);
+    glPopMatrix();
+    glTranslatef(340, 4, 0);
+    draw_screen_image(6);
+    glPopAttrib();
+    return 0;
+}
+
+int layer_rocket_launch(int, int, int, int, int) {
+    const CurvePoint split = *motion_curve_value(8);     // y - 240: sofa halves apart, bolts back
+    const CurvePoint slide = *motion_curve_value(10);    // x - 320: the launcher's slide
+    const CurvePoint flaps = *motion_curve_value(11);    // the flaps' height and width
+    const CurvePoint rise = *motion_curve_value(12);     // y - 240: the silo's height
+    const float opening = split.y - 240;
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    begin_pictures();
+    glTranslatef(220, 100, 0);
+    draw_screen_image(5);
+
+    // The hatch under the sofa, with its two bolts in its own frame.
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    perspective(45, 1, 100);
+    glTranslatef(15, 5, -50);
+    glRotatef(170, 1, 0, 0);
+    glRotatef(50, 0, 1, 0);
+    glRotatef(5, 0, 0, 1);
+    glCallList(slab_list());
+    const float bolt_x = opening * 0.1f - 5.5f;
+    glPushMatrix();
+    glTranslatef(bolt_x, 0, 0);
+    glRotatef(90, 0, 1, 0);
+    glCallList(bolt_list());
+    glPopMatrix();
+    glPushMatrix();
+    glTranslatef(bolt_x, -4, 0);
+    glRotatef(90, 0, 1, 0);
+    glCallList(bolt_list());
+    glPopMatrix();
+
+    // The sofa's back moves up and its seat down as it splits.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(340, 4 - opening, 0);
+    draw_screen_image(7);
+    glLoadIdentity();
+    glTranslatef(340, 4 + opening, 0);
+    draw_screen_image(8);
+
+    // The launcher: shaft and cube, the ring wall with its flaps, the shaft again.
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    perspective(45, 1, 100);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const float b = slide.x - 320;
+    glTranslatef(b * 0.17320508f + 20, b * 0.1f, -60);
+    glRotatef(90, 0, 1, 0);
+    glRotatef(-30, 1, 0, 0);
+    glCallList(shaft_list());
+    glCallList(cube_list());
+    draw_ring_and_flaps((240 - flaps.y) * 0.1f + 16, (flaps.x - 320) * 0.1f + 16);
+    glRotatef(-90, 0, 1, 0);
+    glCallList(shaft_list());
+
+    glLoadIdentity();
+    glTranslatef(0, rise.y - 240, 100);
+    draw_silo();
+    glPopAttrib();
+    return 0;
+}
+
+void draw_silo() {
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glShadeModel(GL_FLAT);
+    glBindTexture(GL_TEXTURE_2D, chrome_texture());
+    glColor4f(0.25f, 0.25f, 0.25f, 1);
+    glPushMatrix();
+    glTranslatef(0, -128, 0);
+    glRotatef(-90, 1, 0, 0);
+    glCallList(silo_wall_list());   // upright, y from -128 to +128, seen from inside
+    glPopMatrix();
+    glShadeModel(GL_SMOOTH);
+    glColor4f(1, 1, 1, 1);
+    glPushMatrix();
+    glTranslatef(0, -18, 0);
+    glRotatef(90, 1, 0, 0);
+    glCallList(ring_disks_list());  // the pad's rings, flat, facing up
+    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_CULL_FACE);
+    glShadeModel(GL_FLAT);
+}
+
+int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
+    if (silo_first_ms < 0) {
+        set_scene_clock(0);
+        set_rocket_reflection(reflection_texture());
+        silo_first_ms = time_ms;
+    }
+    const float dt = float(frame_ms * 0.001);
+    rocket_height += 2 * dt;
+    silo_approach += 20 * dt;
+    if (silo_approach > 80) silo_approach = 80;
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_LIGHTING);
+    glShadeModel(GL_FLAT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+
+    // Inside the silo: the viewer closes 80 units on its axis in 4 s while the curve turns the view.
+    const CurvePoint look = *motion_curve_value(13);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 4.0 / 3.0, 1, 256);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(look.y - 240, 1, 0, 0);
+    glRotatef(look.x - 320, 0, 1, 0);
+    glTranslatef(0, 0, 100 - silo_approach);
+    draw_silo();
+
+    // A white light from high in the silo, in the silo's frame, so the hull reads
+    // whatever light state the scenes before left behind.
+    const float light_position[4] = {0.3f, 1, 0.4f, 0};
+    const float light_colour[4] = {1, 1, 1, 1};
+    const float ambient[4] = {0.25f, 0.25f, 0.3f, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, light_colour);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glEnable(GL_LIGHT0);
+
+    glColor4f(1, 1, 1, 1);
+    glTranslatef(0, rocket_height + 4, 0);
+    glRotatef(90, 1, 0, 0);   // nose up
+    draw_rocket(0, 0, 0);
+    glPopAttrib();
+    return 0;
+}

@@ -1,0 +1,145 @@
+// The rocket that eight scenes fly: the lit mesh with an optional sphere-mapped
+// reflection, its exhaust of camera-facing glow sprites (a pulsing flame and a
+// jittering smoke trail), and the scene clock its flight is measured from.
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "assets/assets.h"
+#include "core/random.h"
+#include "gfx/gfx.h"
+#include "glext/glext.h"
+#include "procgen/procgen.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+// One exhaust sprite: offset along the rocket's axis behind the nozzle (units),
+// half-size (units) and colour.
+struct ExhaustSparkle {
+    float z, size, r, g, b, a;
+};
+constexpr int exhaust_rows = 32;
+constexpr float nozzle_z = 4.0f;   // where the exhaust starts, in mesh units
+
+double clock_origin = 0.0;         // s; written by set_scene_clock from the layers
+int rocket_reflection = -1;        // texture id on the hull, -1 for none
+int reflection_map = 0;            // written by the ornament scene's loader step
+ExhaustSparkle flame[exhaust_rows];  // written once at load, drawn additively
+ExhaustSparkle smoke[exhaust_rows];  // written once at load, alpha-blended
+
+const MeshChunk* rocket_root() { return static_cast<const MeshChunk*>(rocket_mesh()); }
+
+}  // namespace
+
+void set_scene_clock(int time_ms) { clock_origin = time_ms * 0.001; }
+
+double scene_seconds(int time_ms) { return time_ms * 0.001 - clock_origin; }
+
+double rocket_depth(int time_ms, double speed, double offset) {
+    return -(scene_seconds(time_ms) * speed + offset);
+}
+
+void set_rocket_reflection(int texture) { rocket_reflection = texture; }
+
+int reflection_texture() { return reflection_map; }
+
+void set_reflection_map(int texture) { reflection_map = texture; }
+
+void draw_rocket(int time_ms, double speed, double offset) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    const double t = scene_seconds(time_ms);
+    place_rocket(t, speed, offset);
+    glColor4f(0.2f, 0.2f, 0.4f, 0.75f);
+    draw_rocket_hull();
+    draw_rocket_exhaust(scene_seconds(time_ms));
+    glPopAttrib();
+}
+
+void place_rocket(double t, double speed, double offset) {
+    glTranslated(0, 0, -(t * speed + offset));
+    glRotated(t * 30, 0, 0, 1);
+}
+
+void draw_rocket_hull() {
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    if (rocket_reflection == -1) {
+        glDisable(GL_TEXTURE_1D);
+        glDisable(GL_TEXTURE_2D);
+    } else {
+        // Lit colour x lit alpha + reflection x (1 - lit alpha): with the hull's
+        // alpha of 0.75, a quarter of the surface colour is the reflection.
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_ALPHA);
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+        glBindTexture(GL_TEXTURE_2D, GLuint(rocket_reflection));
+        glEnable(GL_TEXTURE_2D);
+    }
+    glDisable(GL_TEXTURE_3D);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    mesh_bind_vertices(rocket_root());
+    mesh_draw_part(rocket_root(), 0);
+}
+
+void draw_rocket_exhaust(double t) {
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, glow_texture());
+    glDisable(GL_TEXTURE_1D);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_3D);
+    glDisable(GL_LIGHTING);
+
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+
+    // Smoke shivers by up to half a unit toward +x and +y each frame: two draws a row, x first.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    for (const ExhaustSparkle& row : smoke) {
+        const float jx = float(random_next()) / 32767.0f;
+        const float jy = float(random_next()) / 32767.0f;
+        draw_billboard_quad(m, jx * 0.5f, jy * 0.5f, row.z + nozzle_z, row.size, row.r, row.g, row.b, row.a);
+    }
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_BLEND);
+    const double pulse = 1.0 + 0.2 * std::cos(30.0 * t);
+    for (const ExhaustSparkle& row : flame)
+        draw_billboard_quad(m, 0, 0, row.z + nozzle_z, float(row.size * pulse), row.r, row.g, row.b, row.a);
+}
+
+int init_exhaust_tables() {
+    for (int i = 0; i < exhaust_rows; ++i) {
+        const double d = i * (1.0 / 31.0);
+        const double e = 1.0 - d;
+        // A blue core at the nozzle turning orange-red six units behind it, shrinking to nothing.
+        flame[i] = {float(6 * d), float(e), float(0.1 * e + d), float(0.15 * e + 0.3 * d),
+                    float(0.05 * d + e), 1.0f};
+        // Grey smoke growing from half-size 1.6 to 5.6 over fourteen units, darkening and fading.
+        const float grey = float(0.8 * e + 0.1 * d);
+        smoke[i] = {float(14 * d), float(4 * (d + 0.4)), grey, grey, grey, float(e)};
+    }
+    return 1;
+}

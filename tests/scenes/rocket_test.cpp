@@ -1,0 +1,236 @@
+// The rocket: its embedded mesh, the scene clock, the exhaust tables as the
+// sprites really come out of the GL, the random draws of a rocket drawing and
+// the reflection combined onto the lit hull.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "assets/assets.h"
+#include "core/random.h"
+#include "gfx/gfx.h"
+#include "procgen/procgen.h"
+#include "scenes/scenes.h"
+#include "tests/feedback.h"
+#include "tests/gl_context.h"
+
+namespace {
+
+const MeshChunk* rocket() { return static_cast<const MeshChunk*>(rocket_mesh()); }
+
+struct MeshVertex { float s, t, nx, ny, nz, x, y, z; };
+
+std::vector<MeshVertex> rocket_vertices() {
+    const uint8_t* root = static_cast<const uint8_t*>(rocket_mesh());
+    std::vector<MeshVertex> vertices(mesh_vertex_count(rocket()));
+    std::memcpy(vertices.data(), root + 8 + 12, vertices.size() * sizeof(MeshVertex));  // root header, "vert" header
+    return vertices;
+}
+
+// A sprite as it came out of feedback: centre, half-size and colour.
+struct Sprite { float x, y, z, half, r, g, b, a; };
+
+// Groups the trailing polygons into sprites of `per_sprite` polygons each.
+std::vector<Sprite> trailing_sprites(const std::vector<FeedbackPolygon>& polygons, int per_sprite, int count) {
+    std::vector<Sprite> sprites;
+    const size_t first = polygons.size() - size_t(per_sprite * count);
+    for (int k = 0; k < count; ++k) {
+        float lo_x = 1e9f, hi_x = -1e9f, lo_y = 1e9f, hi_y = -1e9f;
+        const FeedbackVertex& v0 = polygons[first + k * per_sprite][0];
+        for (int p = 0; p < per_sprite; ++p)
+            for (const FeedbackVertex& v : polygons[first + k * per_sprite + p]) {
+                lo_x = std::min(lo_x, v.x), hi_x = std::max(hi_x, v.x);
+                lo_y = std::min(lo_y, v.y), hi_y = std::max(hi_y, v.y);
+            }
+        sprites.push_back({(lo_x + hi_x) / 2, (lo_y + hi_y) / 2, v0.z, (hi_x - lo_x) / 2, v0.r, v0.g, v0.b, v0.a});
+    }
+    return sprites;
+}
+
+class Rocket : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(gl_test_context());
+        ASSERT_EQ(init_chrome_envmap(), 1);
+        ASSERT_EQ(init_glow_and_silo(), 1);
+        ASSERT_EQ(init_exhaust_tables(), 1);
+    }
+};
+
+// Polygons one sprite makes in feedback (a quad may come back as one or two polygons).
+int polygons_per_sprite() {
+    const size_t n = feedback_polygons(30, [] { draw_rocket_exhaust(0); }).size();
+    return int(n / 64);
+}
+
+}  // namespace
+
+TEST(RocketMesh, OneTrianglePartOf1788VerticesShapedLikeTheRocket) {
+    EXPECT_EQ(mesh_vertex_count(rocket()), 1788u);
+    ASSERT_EQ(mesh_part_count(rocket()), 1);
+    const std::vector<MeshVertex> v = rocket_vertices();
+    float lo_z = 1e9f, hi_z = -1e9f, reach = 0, body = 0;
+    for (const MeshVertex& p : v) {
+        lo_z = std::min(lo_z, p.z), hi_z = std::max(hi_z, p.z);
+        const float r = std::hypot(p.x, p.y);
+        reach = std::max(reach, r);
+        if (p.z < 0 && p.z > -2) body = std::max(body, r);  // ahead of the fins
+        EXPECT_NEAR(std::sqrt(p.nx * p.nx + p.ny * p.ny + p.nz * p.nz), 1.0f, 1e-4f);
+    }
+    EXPECT_NEAR(lo_z, -6.24f, 0.01f);  // the nose tip
+    EXPECT_LE(hi_z, 4.0f);             // the nozzle exit, where the exhaust starts
+    EXPECT_GE(hi_z, 3.9f);
+    EXPECT_NEAR(reach, 3.4f, 0.1f);    // the fin tips
+    EXPECT_NEAR(body, 1.0f, 0.1f);     // the body (its porthole frame included)
+    // Fins only near the tail: nothing beyond radius 1.2 ahead of z = 0.
+    for (const MeshVertex& p : v) {
+        if (p.z < 0) {
+            EXPECT_LT(std::hypot(p.x, p.y), 1.2f);
+        }
+    }
+    // Wound counter-clockwise from outside: each triangle's winding agrees with its normals.
+    int backwards = 0;
+    for (size_t i = 0; i + 2 < v.size(); i += 3) {
+        const MeshVertex &a = v[i], &b = v[i + 1], &c = v[i + 2];
+        const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z, wx = c.x - a.x, wy = c.y - a.y, wz = c.z - a.z;
+        const float nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+        if (nx * (a.nx + b.nx + c.nx) + ny * (a.ny + b.ny + c.ny) + nz * (a.nz + b.nz + c.nz) <= 0) ++backwards;
+    }
+    EXPECT_EQ(backwards, 0);
+}
+
+TEST(SceneClock, SecondsAndDepthCountFromTheOrigin) {
+    const struct { int origin_ms, now_ms; double speed, offset, seconds, depth; } cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {1500, 2000, 10, 3, 0.5, -8},
+        {1000, 4000, 2.5, -20, 3, 12.5},
+        {5000, 4000, 4, 0, -1, 4},
+    };
+    for (const auto& c : cases) {
+        set_scene_clock(c.origin_ms);
+        EXPECT_DOUBLE_EQ(scene_seconds(c.now_ms), c.seconds);
+        EXPECT_DOUBLE_EQ(rocket_depth(c.now_ms, c.speed, c.offset), c.depth);
+    }
+}
+
+TEST(SceneClock, ReflectionMapIsZeroUntilTheOrnamentSceneSetsIt) {
+    EXPECT_EQ(reflection_texture(), 0);
+    set_reflection_map(7);
+    EXPECT_EQ(reflection_texture(), 7);
+    set_reflection_map(0);
+}
+
+TEST_F(Rocket, ExhaustSpritesFollowTheTablesBehindTheNozzle) {
+    const int per_sprite = polygons_per_sprite();
+    ASSERT_GE(per_sprite, 1);
+    random_seed(4242);
+    // At t = pi / 60 the pulse is 1 + 0.2 cos(pi / 2): the table's own sizes.
+    const double t = std::acos(-1.0) / 60.0;
+    const std::vector<Sprite> s = trailing_sprites(feedback_polygons(30, [t] { draw_rocket_exhaust(t); }),
+                                                   per_sprite, 64);
+    random_seed(4242);
+    for (int i = 0; i < 32; ++i) {
+        const double d = i / 31.0;
+        const Sprite& smoke = s[i];
+        const float jx = float(random_next()) / 32767.0f, jy = float(random_next()) / 32767.0f;
+        EXPECT_NEAR(smoke.x, jx * 0.5f, 1e-3) << "smoke " << i;
+        EXPECT_NEAR(smoke.y, jy * 0.5f, 1e-3) << "smoke " << i;
+        EXPECT_NEAR(smoke.z, 4 + 14 * d, 1e-3) << "smoke " << i;
+        EXPECT_NEAR(smoke.half, 4 * (d + 0.4), 1e-3) << "smoke " << i;
+        EXPECT_NEAR(smoke.r, 0.8 * (1 - d) + 0.1 * d, 1e-5);
+        EXPECT_FLOAT_EQ(smoke.g, smoke.r);
+        EXPECT_FLOAT_EQ(smoke.b, smoke.r);
+        EXPECT_NEAR(smoke.a, 1 - d, 1e-5);
+        const Sprite& flame = s[32 + i];
+        EXPECT_NEAR(flame.x, 0, 1e-3) << "flame " << i;
+        EXPECT_NEAR(flame.y, 0, 1e-3) << "flame " << i;
+        EXPECT_NEAR(flame.z, 4 + 6 * d, 1e-3) << "flame " << i;
+        EXPECT_NEAR(flame.half, 1 - d, 1e-3) << "flame " << i;
+        EXPECT_NEAR(flame.a, 1, 1e-6);
+    }
+    // The colour ends: a blue core at the nozzle, orange-red at the tip; grey smoke fading out.
+    const struct { const Sprite& sprite; float r, g, b, a; } ends[] = {
+        {s[32], 0.1f, 0.15f, 1.0f, 1.0f}, {s[63], 1.0f, 0.3f, 0.05f, 1.0f},
+        {s[0], 0.8f, 0.8f, 0.8f, 1.0f}, {s[31], 0.1f, 0.1f, 0.1f, 0.0f},
+    };
+    for (const auto& e : ends) {
+        EXPECT_NEAR(e.sprite.r, e.r, 1e-5);
+        EXPECT_NEAR(e.sprite.g, e.g, 1e-5);
+        EXPECT_NEAR(e.sprite.b, e.b, 1e-5);
+        EXPECT_NEAR(e.sprite.a, e.a, 1e-5);
+    }
+}
+
+TEST_F(Rocket, PlacedRocketHasNoMotionAPulseOf1Point2AndTakes64RandomValues) {
+    const int per_sprite = polygons_per_sprite();
+    set_rocket_reflection(-1);
+    set_scene_clock(0);
+    random_seed(99);
+    const std::vector<FeedbackPolygon> polygons = feedback_polygons(30, [] { draw_rocket(0, 0, 0); });
+    const int after = random_next();
+    random_seed(99);
+    for (int k = 0; k < 64; ++k) (void)random_next();
+    EXPECT_EQ(after, random_next());   // exactly 64 values were drawn
+
+    // The hull came first, unmoved: the faces toward the viewer end at the nozzle exit, z = 4.
+    float hi_z = -1e9f;
+    ASSERT_GT(polygons.size(), size_t(64 * per_sprite));
+    for (size_t k = 0; k + size_t(64 * per_sprite) < polygons.size(); ++k)
+        for (const FeedbackVertex& v : polygons[k]) hi_z = std::max(hi_z, v.z);
+    EXPECT_NEAR(hi_z, 4.0f, 1e-3f);
+
+    const std::vector<Sprite> s = trailing_sprites(polygons, per_sprite, 64);
+    for (int i = 0; i < 32; ++i) {
+        const double d = i / 31.0;
+        EXPECT_NEAR(s[32 + i].half, 1.2 * (1 - d), 1e-3) << "flame " << i;
+        EXPECT_NEAR(s[32 + i].z, 4 + 6 * d, 1e-3) << "flame " << i;
+        EXPECT_NEAR(s[i].half, 4 * (d + 0.4), 1e-3) << "smoke " << i;   // smoke does not pulse
+    }
+    // The modelview is left as place_rocket made it: identity for time 0.
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(m[k], k % 5 == 0 ? 1.0f : 0.0f);
+}
+
+TEST_F(Rocket, ReflectionMixesAQuarterOfTheTextureIntoTheLitHull) {
+    // A plain red texture as the reflection.
+    GLuint red = 0;
+    const uint8_t texels[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    glGenTextures(1, &red);
+    glBindTexture(GL_TEXTURE_2D, red);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    auto draw_hull = [](int reflection) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-8, 8, -6, 6, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const float light[4] = {0, 0, 1, 0};
+        glLightfv(GL_LIGHT0, GL_POSITION, light);
+        glEnable(GL_LIGHT0);
+        glRotatef(90, 0, 1, 0);   // nose to the left, seen from the side
+        set_rocket_reflection(reflection);
+        glColor4f(0.2f, 0.2f, 0.4f, 0.75f);
+        draw_rocket_hull();
+        glPopAttrib();
+        return gl_pixel(320, 240);   // the middle of the body, facing the viewer and the light
+    };
+    const Rgba lit = draw_hull(-1);
+    EXPECT_GT(lit.b, 80);           // lit and untextured: the hull's own blue
+    EXPECT_EQ(gl_pixel(320, 20).b, 0);  // background above the body
+    const Rgba mixed = draw_hull(int(red));
+    EXPECT_NEAR(mixed.r, 0.75 * lit.r + 0.25 * 255, 3);
+    EXPECT_NEAR(mixed.g, 0.75 * lit.g, 3);
+    EXPECT_NEAR(mixed.b, 0.75 * lit.b, 3);
+    set_rocket_reflection(-1);
+}
