@@ -29,15 +29,15 @@ const LayerFn layer_table[] = {
     layer_furniture_drop,
     layer_rocket_launch,
     layer_silo_launch,
-    placeholder_layer<L_button_press>,          // layer_button_press
-    placeholder_layer<L_backdrop_sky>,          // layer_backdrop_sky
-    placeholder_layer<L_snowfall>,              // layer_snowfall
-    placeholder_layer<L_leaning_tower>,         // layer_leaning_tower
-    placeholder_layer<L_backdrop_warm>,         // layer_backdrop_warm
-    placeholder_layer<L_frog_eyes>,             // layer_frog_eyes
-    placeholder_layer<L_map_route>,             // layer_map_route
-    placeholder_layer<L_window_scene>,          // draw_window_scene
-    placeholder_layer<L_window_scene_rocket>,   // draw_window_scene_rocket
+    layer_button_press,
+    layer_backdrop_sky,
+    layer_snowfall,
+    layer_leaning_tower,
+    layer_backdrop_warm,
+    layer_frog_eyes,
+    layer_map_route,
+    draw_window_scene,
+    draw_window_scene_rocket,
     placeholder_layer<L_ornament_scene>,        // draw_ornament_scene
     placeholder_layer<L_ring_tunnel>,           // draw_ring_tunnel
     placeholder_layer<L_snowfield_rocket>,      // draw_snowfield_rocket
@@ -68,7 +68,7 @@ const LoaderStep loader_steps[] = {
     init_screenshot_textures,  // 5: the eight screenshot panels
     init_terminal_textures,  // 6: glyphs, scan bar, logo, name, page three
     init_noise_textures,     // 7: the two noise textures
-    placeholder_step,     // 8: init_window_scene_textures: window scene sprites
+    init_window_scene_textures,  // 8: window scene sprites, repeating snow tile
     placeholder_step,     // 9: init_earth: planet mesh and textures, debris, sparks, halo
     placeholder_step,     // 10: init_ornament_scene: fur textures, reflection map, ornaments
     init_scene_props,     // 11: init_scene_props: tower, eyeball, boxes, cylinders, snow layers

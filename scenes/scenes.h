@@ -3,6 +3,9 @@
 //   init_screenshot_textures();                          // loading phase
 //   draw_screenshot_panels(order, row, start, t, dt);    // each frame of its scene
 #pragma once
+#include <cstdint>
+
+#include "core/curves.h"
 
 // ---- Screenshot panels: the mail reader under the second transmission page ----
 // Loader step: uploads the two four-panel screenshots (raw images 1..8) as eight
@@ -45,3 +48,76 @@ int layer_rocket_launch(int order, int row, int scene_start, int time_ms, int fr
 // rocket climbs 2 units a second with its exhaust.
 int layer_silo_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
 void draw_silo();   // dark chrome octagonal wall (y -128 .. 128, radius 128) and the pad's rings at y -18
+
+// ---- Picture scenes: backdrops, snowfall, button press, leaning tower -------------------
+// Layers in the 640 x 480 2-D set-up; each pushes and pops every attribute group.
+int layer_backdrop_warm(int order, int row, int scene_start, int time_ms, int frame_ms);  // gradient, rows 0..399
+int layer_backdrop_sky(int order, int row, int scene_start, int time_ms, int frame_ms);   // gradient, whole screen
+// The hills (screen image 1) under three repeating flake layers (images 2, 3, 4) whose
+// phases advance 1, 2 and 4 radians per second of frame time and run on across scenes.
+int layer_snowfall(int order, int row, int scene_start, int time_ms, int frame_ms);
+int layer_button_press(int order, int row, int scene_start, int time_ms, int frame_ms);   // curves 2 (hand), 9 (press)
+int layer_leaning_tower(int order, int row, int scene_start, int time_ms, int frame_ms);  // curve 7 (tilt), rocket
+// phase + seconds, brought back into (0, 2 pi] (2 pi as the float 6.2831855) by whole
+// turns; exactly 2 pi stays. Any finite frame takes one call, however long.
+[[nodiscard]] float advance_snow_phase(float phase, float seconds);
+
+// ---- Frog scene -----------------------------------------------------------------------------
+// The frog picture (screen image 12), eyebrows on curves 4 and 5, eyeballs turned by
+// curve 3 (x - 320 degrees about y, y - 240 about x), then the rocket flying past.
+int layer_frog_eyes(int order, int row, int scene_start, int time_ms, int frame_ms);
+// The four eyebrow segments' end points in screen pixels (pairs: 0-1, 2-3 the stroke of
+// curve 4, 4-5, 6-7 its mirror image on curve 5).
+void frog_eyebrow_segments(CurvePoint c4, CurvePoint c5, CurvePoint out[8]);
+
+// ---- Map route ------------------------------------------------------------------------------
+// The journey as dashes on the 1024 x 512 map: every 200 ms of map time one dash from
+// where the rocket was 100 ms into the period to where it is at its end.
+constexpr int route_max_points = 1024;  // 512 dashes; a full route stops growing
+struct RouteRecorder {
+    int elapsed_ms = 0;                      // map time not yet turned into dashes
+    CurvePoint dash_start = {320, 240};      // map pixels
+    CurvePoint heading = {1, 0};             // unit length once the rocket has moved
+    CurvePoint points[route_max_points] = {};  // dash k runs from point 2k to point 2k + 1
+    int point_count = 0;                     // even, at most route_max_points
+};
+// Adds frame_ms of map time: up to 100 ms the dash start follows the rocket (map pixels);
+// each full 200 ms appends a dash from it to the rocket. Never writes past the points.
+void record_route(RouteRecorder& route, int frame_ms, CurvePoint rocket);
+// Points the heading from the last recorded point (the dash start before any dash) to
+// the rocket; keeps it when they coincide.
+void update_route_heading(RouteRecorder& route, CurvePoint rocket);
+// Curve 6 moves the rocket (map x = x + 192); the map scrolls to keep it at screen x 320.
+int layer_map_route(int order, int row, int scene_start, int time_ms, int frame_ms);
+
+// ---- Window scene ----------------------------------------------------------------------------
+// Loader step 8: Santa's two frames (raw images 9, 10) as textures, the snow tile
+// (screen image 2) set to repeat. Always 1.
+[[nodiscard]] int init_window_scene_textures();
+// Snow past the window, the room (screen image 0), Santa on curve 14.
+int draw_window_scene(int order, int row, int scene_start, int time_ms, int frame_ms);
+// The same on curve 15; from order 58 Santa faces left, steps between his frames every
+// eighth row, and the rocket slides in beside him.
+int draw_window_scene_rocket(int order, int row, int scene_start, int time_ms, int frame_ms);
+struct WindowSprite {
+    int last_row = -1;    // row of the previous frame
+    int frame = 0;        // sprite frame shown, 0 or 1
+    float travel = 20;    // rocket's distance from its resting place, units; 0 at rest
+};
+// From order 58: toggles the frame once when the row changes to a multiple of 8, and
+// moves the travel down by 80 units/s of frame_ms, floored at 0.
+void step_window_sprite(WindowSprite& sprite, int order, int row, int frame_ms);
+
+// ---- Clipping boxes of the pictures ----------------------------------------------------------
+// A box of picture pixels: columns x0 .. x1 - 1, rows y0 .. y1 - 1 (empty when x0 >= x1).
+struct PixelBox { int x0, y0, x1, y1; };
+// Bounds of the pixels of an RGBA picture (rows top first) whose alpha lies in low .. high.
+[[nodiscard]] PixelBox alpha_box(const uint8_t* rgba, int width, int height, int low, int high);
+// Limits drawing to box moved by (dx, dy) in 640 x 480 units, plus one unit each side,
+// scaled to the viewport. The pixels drawn are the same with or without it.
+void scissor_to_box(PixelBox box, float dx, float dy);
+void end_scissor();                   // drawing reaches the whole viewport again
+// Alpha test on (greater than 0): texels of alpha 0, which would blend to the pixel
+// already there, are not drawn. The caller's attribute pop undoes it.
+void skip_clear_texels();
+void set_picture_clipping(bool on);   // on by default; off: no boxes, no alpha test (tests)

@@ -1,0 +1,92 @@
+// The world map seen from above: the rocket flies over it on curve 6 and leaves a
+// dashed red route that persists from one map scene to the next.
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "assets/assets.h"
+#include "core/curves.h"
+#include "gfx/gfx.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+RouteRecorder route;  // the whole journey, over every frame of every map scene
+
+// The rocket's place on the 1024 x 512 map for the curve value c6.
+CurvePoint rocket_on_map(CurvePoint c6) { return {c6.x + 192, c6.y}; }
+
+}  // namespace
+
+void record_route(RouteRecorder& r, int frame_ms, CurvePoint rocket) {
+    r.elapsed_ms += frame_ms;
+    if (r.elapsed_ms <= 100) r.dash_start = rocket;
+    while (r.elapsed_ms > 200) {
+        // A full route stops growing; the time still drains so the loop always ends.
+        if (r.point_count + 2 <= route_max_points) {
+            r.points[r.point_count++] = r.dash_start;
+            r.points[r.point_count++] = rocket;
+        }
+        r.elapsed_ms -= 200;
+    }
+}
+
+void update_route_heading(RouteRecorder& r, CurvePoint rocket) {
+    const CurvePoint from = r.point_count > 0 ? r.points[r.point_count - 1] : r.dash_start;
+    const float dx = rocket.x - from.x, dy = rocket.y - from.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length != 0) r.heading = {dx / length, dy / length};
+}
+
+int layer_map_route(int, int, int, int, int frame_ms) {
+    const CurvePoint c6 = *motion_curve_value(6);
+    const CurvePoint rocket = rocket_on_map(c6);
+    record_route(route, frame_ms, rocket);
+
+    begin_screen_2d(640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -50, 50);  // deep enough for the rocket, 5 x 10 units long
+    glMatrixMode(GL_MODELVIEW);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_TEXTURE_2D);
+    glColor4ub(255, 255, 255, 255);
+    // The map scrolls so that the rocket sits at screen x = 320; its lower 32 rows are off screen.
+    glTranslatef(128 - c6.x, 0, 0);
+    draw_screen_image(13);
+    glDisable(GL_TEXTURE_2D);
+    glLineWidth(4);
+    glColor4ub(255, 0, 0, 255);
+    glBegin(GL_LINES);
+    for (int k = 0; k < route.point_count; ++k) glVertex2f(route.points[k].x, route.points[k].y);
+    glEnd();
+
+    glLoadIdentity();
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glShadeModel(GL_SMOOTH);
+    glTranslatef(320, c6.y, -1);
+    glEnable(GL_LIGHTING);
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.7f, 0.7f, 0.7f, 1}, from_right[4] = {1, 0, 0, 0};
+    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT1, GL_POSITION, from_right);
+    glEnable(GL_LIGHT1);
+    update_route_heading(route, rocket);
+    // Columns: the nose (-z) along the heading on the map, +y toward the viewer.
+    const float hx = route.heading.x, hy = route.heading.y;
+    const GLfloat turn[16] = {hy, -hx, 0, 0, 0, 0, 1, 0, -hx, -hy, 0, 0, 0, 0, 0, 1};
+    glMultMatrixf(turn);
+    glColor4f(1, 1, 1, 0);
+    glScalef(5, 5, 5);
+    glEnable(GL_RESCALE_NORMAL);
+    const auto* mesh = static_cast<const MeshChunk*>(rocket_mesh());
+    mesh_bind_vertices(mesh);
+    mesh_draw_part(mesh, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glPopAttrib();
+    return 0;
+}
