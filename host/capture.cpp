@@ -2,19 +2,25 @@
 // argument vector, no shell); the sound is collected and muxed in afterwards.
 #include "host/capture.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/quit.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -25,38 +31,71 @@ constexpr int frame_width = 640;
 constexpr int frame_height = 480;
 constexpr uint32_t audio_rate = 44100;
 
+// Containers that hold H.264 video with AAC sound, by the extension ffmpeg goes by.
+const char* const video_extensions[] = {".mp4", ".m4v", ".mov", ".mkv"};
+
 struct CaptureState {
     RunMode mode = RunMode::interactive;
     int fps = 60;
-    std::string output;                 // video file or shot directory
+    std::string output;                 // video file or shot directory, as the user named it
     std::string video_temp, audio_temp;
     pid_t encoder = -1;                 // ffmpeg writing the picture-only video
     int encoder_pipe = -1;              // its stdin
     bool encoder_failed = false;
+    uint64_t frames_encoded = 0;
     std::vector<uint8_t> frame;         // last frame read, RGB, top row first
     bool have_frame = false;
     std::vector<int16_t> audio;         // interleaved stereo, the whole show
-    std::vector<ShotRequest> shots;     // still to take, in order
+    std::vector<ShotRequest> shots;     // in order
+    std::vector<bool> shot_written;     // per entry of shots
     size_t next_shot = 0;
 };
 CaptureState cap;
 
+// The first SIGINT or SIGTERM of a headless run ends it in order (the frame in
+// progress is finished, the output closed); a second one ends the process at once.
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void on_stop_signal(int signo) {
+    stop_signal = signo;
+    request_quit();
+    signal(signo, SIG_DFL);
+}
+
+void catch_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Starts a program found on PATH with an argument vector (no shell), in a process
+// group of its own so that a Ctrl-C at the terminal reaches only this program,
+// which then closes the encoder's input in order.
 pid_t spawn(const std::vector<std::string>& args, int* stdin_pipe) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);  // ignored here, not in the child
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
     int fds[2] = {-1, -1};
     if (stdin_pipe) {
-        if (pipe(fds) != 0) return -1;
+        if (pipe2(fds, O_CLOEXEC) != 0) return -1;
         posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
     }
     pid_t pid = -1;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int err = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (stdin_pipe) {
         close(fds[0]);
         if (err != 0) close(fds[1]); else *stdin_pipe = fds[1];
@@ -64,11 +103,96 @@ pid_t spawn(const std::vector<std::string>& args, int* stdin_pipe) {
     return err == 0 ? pid : -1;
 }
 
-bool wait_ok(pid_t pid) {
+// Waits for a child; its exit code, or 128 + the signal that ended it, or -1.
+int wait_exit_code(pid_t pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+bool on_path(const char* program) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t colon = std::min(dirs.find(':', start), dirs.size());
+        std::string dir = dirs.substr(start, colon - start);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + program;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = colon + 1;
+    }
+    return false;
+}
+
+// Empty when a new file can be made in `folder`; otherwise why not.
+std::string folder_refuses_files(const std::string& folder) {
+    std::error_code error;
+    const auto status = std::filesystem::status(folder, error);
+    if (!std::filesystem::exists(status)) return "the folder " + folder + " does not exist";
+    if (!std::filesystem::is_directory(status)) return folder + " is not a folder";
+    std::string probe = folder + "/.xmasdemo-write-test-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return "cannot create files in " + folder + " (" + strerror(errno) + ")";
+    close(fd);
+    unlink(probe.c_str());
+    return "";
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// name.mp4 -> name<tag>.mp4
+std::string with_tag(const std::string& path, const char* tag, const char* extension = nullptr) {
+    std::filesystem::path p(path);
+    const std::string ext = extension ? extension : p.extension().string();
+    return p.replace_extension().string() + tag + ext;
+}
+
+int refuse(int exit_code, const std::string& line) {
+    fprintf(stderr, "xmasdemo: %s\n", line.c_str());
+    return exit_code;
+}
+
+int check_video_output(const std::string& path) {
+    const std::string what = "cannot write the video to " + path + ": ";
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return refuse(2, what + "it is a folder");
+    const std::string ext = lower(std::filesystem::path(path).extension().string());
+    if (std::find(std::begin(video_extensions), std::end(video_extensions), ext) == std::end(video_extensions))
+        return refuse(2, what + "the name must end in .mp4, .m4v, .mov or .mkv");
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const std::string refusal = folder_refuses_files(folder);
+    if (!refusal.empty()) return refuse(1, what + refusal);
+    if (std::filesystem::exists(path, error) && access(path.c_str(), W_OK) != 0)
+        return refuse(1, what + strerror(errno));
+    if (!on_path("ffmpeg"))
+        return refuse(1, "--capture needs ffmpeg, which is not on PATH: install it (apt install ffmpeg)");
+    return 0;
+}
+
+int check_shots(const DemoOptions& options, uint32_t end_position, int loading_frames) {
+    for (const ShotRequest& shot : options.shots) {
+        if (shot.loading && shot.frame >= loading_frames)
+            return refuse(2, "--at " + shot.label + ": the loading phase has " + std::to_string(loading_frames) +
+                                 " frames (L0 to L" + std::to_string(loading_frames - 1) + ")");
+        if (!shot.loading && shot.position > end_position)
+            return refuse(2, "--at " + shot.label + ": the show ends at " + std::to_string(end_position / 64) + "/" +
+                                 std::to_string(end_position % 64));
+    }
+    std::error_code error;
+    std::filesystem::create_directories(options.output, error);
+    if (error) return refuse(1, "cannot create the folder " + options.output + ": " + error.message());
+    const std::string refusal = folder_refuses_files(options.output);
+    if (!refusal.empty()) return refuse(1, "cannot write pictures to " + options.output + ": " + refusal);
+    return 0;
 }
 
 bool write_all(int fd, const uint8_t* data, size_t size) {
@@ -118,10 +242,24 @@ void read_frame() {
 void encode_frame() {
     if (cap.encoder_pipe < 0 || cap.encoder_failed) return;
     if (!cap.have_frame) read_frame();
-    if (!write_all(cap.encoder_pipe, cap.frame.data(), cap.frame.size())) cap.encoder_failed = true;
+    if (write_all(cap.encoder_pipe, cap.frame.data(), cap.frame.size())) {
+        ++cap.frames_encoded;
+        return;
+    }
+    // The encoder has gone (a write to a pipe without reader fails at once): the run
+    // stops here instead of rendering a show nobody records.
+    cap.encoder_failed = true;
+    close(cap.encoder_pipe);
+    cap.encoder_pipe = -1;
+    const int code = wait_exit_code(cap.encoder);
+    cap.encoder = -1;
+    const std::string reason = "ffmpeg stopped (exit code " + std::to_string(code) + ") while encoding " +
+                               cap.output + ": nothing was written";
+    fail_run(reason.c_str());
 }
 
-void write_shot(const ShotRequest& shot) {
+void write_shot(size_t index) {
+    const ShotRequest& shot = cap.shots[index];
     std::string label = shot.label;
     for (char& c : label)
         if (c == '/') c = '-';
@@ -131,39 +269,74 @@ void write_shot(const ShotRequest& shot) {
     image.width = frame_width;
     image.height = frame_height;
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, cap.frame.data(), frame_width * 3, nullptr))
+    if (!png_image_write_to_file(&image, path.c_str(), 0, cap.frame.data(), frame_width * 3, nullptr)) {
         fprintf(stderr, "xmasdemo: cannot write %s: %s\n", path.c_str(), image.message);
-    else
-        fprintf(stderr, "xmasdemo: wrote %s\n", path.c_str());
+        return;
+    }
+    cap.shot_written[index] = true;
+    fprintf(stderr, "xmasdemo: wrote %s\n", path.c_str());
+}
+
+// Sound and picture so far into `path`; false (with a message) on failure.
+bool mux(const std::string& path) {
+    if (!write_wav(cap.audio_temp, cap.audio)) {
+        fprintf(stderr, "xmasdemo: cannot write the sound next to %s: %s\n", cap.output.c_str(), strerror(errno));
+        return false;
+    }
+    const pid_t muxer = spawn({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", cap.video_temp, "-i",
+                               cap.audio_temp, "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-movflags",
+                               "+faststart", path},
+                              nullptr);
+    const int code = muxer >= 0 ? wait_exit_code(muxer) : -1;
+    if (code != 0) fprintf(stderr, "xmasdemo: ffmpeg could not put the sound into %s (exit code %d)\n", path.c_str(), code);
+    return code == 0;
+}
+
+const char* signal_name(int signo) {
+    return signo == SIGINT ? "SIGINT" : signo == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+bool finish_shots(bool complete) {
+    std::string missing;
+    for (size_t i = 0; i < cap.shots.size(); ++i)
+        if (!cap.shot_written[i]) missing += (missing.empty() ? "" : ", ") + cap.shots[i].label;
+    if (missing.empty()) return true;
+    const std::string why = stop_signal ? std::string("interrupted by ") + signal_name(stop_signal)
+                            : complete  ? std::string("the show never showed them")
+                                        : std::string("the run stopped before them");
+    fprintf(stderr, "xmasdemo: no picture for %s (%s)\n", missing.c_str(), why.c_str());
+    return false;
 }
 
 }  // namespace
+
+int capture_check(const DemoOptions& options, uint32_t end_position, int loading_frames) {
+    int refused = 0;
+    if (options.mode == RunMode::capture) refused = check_video_output(options.output);
+    else if (options.mode == RunMode::shots) refused = check_shots(options, end_position, loading_frames);
+    else return 0;
+    if (!refused) catch_stop_signals();
+    return refused;
+}
 
 bool capture_start(const DemoOptions& options) {
     cap.mode = options.mode;
     cap.fps = options.fps;
     cap.output = options.output;
     cap.shots = options.shots;
-    if (cap.mode == RunMode::shots) {
-        std::error_code error;
-        std::filesystem::create_directories(cap.output, error);
-        if (error) {
-            fprintf(stderr, "xmasdemo: cannot create %s: %s\n", cap.output.c_str(), error.message().c_str());
-            return false;
-        }
-        return true;
-    }
+    cap.shot_written.assign(cap.shots.size(), false);
     if (cap.mode != RunMode::capture) return true;
     signal(SIGPIPE, SIG_IGN);  // a dead encoder shows as a failed write instead
-    cap.video_temp = cap.output + ".video.mp4";
-    cap.audio_temp = cap.output + ".audio.wav";
+    // Until the sound is muxed in, the parts carry names that say they are partial.
+    cap.video_temp = with_tag(cap.output, ".partial-video", ".mp4");
+    cap.audio_temp = with_tag(cap.output, ".partial-audio", ".wav");
     const std::string size = std::to_string(frame_width) + "x" + std::to_string(frame_height);
     cap.encoder = spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size,
                          "-r", std::to_string(cap.fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "veryfast",
                          "-crf", "18", "-pix_fmt", "yuv420p", cap.video_temp},
                         &cap.encoder_pipe);
     if (cap.encoder < 0) {
-        fprintf(stderr, "xmasdemo: cannot start ffmpeg (is it installed?)\n");
+        fprintf(stderr, "xmasdemo: cannot start ffmpeg for %s: %s\n", cap.output.c_str(), strerror(errno));
         return false;
     }
     // About four minutes of stereo at 44.1 kHz.
@@ -177,7 +350,7 @@ void capture_loading_frame(int frame_index) {
     while (cap.mode == RunMode::shots && cap.next_shot < cap.shots.size() && cap.shots[cap.next_shot].loading &&
            cap.shots[cap.next_shot].frame <= frame_index) {
         if (!cap.have_frame) read_frame();
-        write_shot(cap.shots[cap.next_shot++]);
+        write_shot(cap.next_shot++);
     }
 }
 
@@ -192,7 +365,7 @@ void capture_playback_frame(uint32_t position) {
             continue;
         }
         if (!cap.have_frame) read_frame();
-        write_shot(cap.shots[cap.next_shot++]);
+        write_shot(cap.next_shot++);
     }
 }
 
@@ -208,26 +381,33 @@ bool capture_wants_more() {
     return cap.mode != RunMode::shots || cap.next_shot < cap.shots.size();
 }
 
-bool capture_finish() {
+bool capture_finish(bool complete) {
+    if (cap.mode == RunMode::shots) return finish_shots(complete);
     if (cap.mode != RunMode::capture) return true;
-    close(cap.encoder_pipe);
+    if (cap.encoder_pipe >= 0) close(cap.encoder_pipe);
     cap.encoder_pipe = -1;
-    bool ok = wait_ok(cap.encoder) && !cap.encoder_failed;
-    if (!ok) fprintf(stderr, "xmasdemo: the video encoder failed\n");
-    if (ok && !write_wav(cap.audio_temp, cap.audio)) {
-        fprintf(stderr, "xmasdemo: cannot write %s\n", cap.audio_temp.c_str());
-        ok = false;
-    }
-    if (ok) {
-        const pid_t mux = spawn({"ffmpeg", "-y", "-loglevel", "error", "-i", cap.video_temp, "-i", cap.audio_temp,
-                                 "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart",
-                                 cap.output},
-                                nullptr);
-        ok = mux >= 0 && wait_ok(mux);
-        if (!ok) fprintf(stderr, "xmasdemo: muxing the sound into %s failed\n", cap.output.c_str());
+    // A failed encoder has been reported (and waited for) when it failed.
+    const int code = cap.encoder_failed ? -1 : wait_exit_code(cap.encoder);
+    const bool encoded = !cap.encoder_failed && code == 0 && cap.frames_encoded > 0;
+    const double seconds = double(cap.audio.size() / 2) / double(audio_rate);
+    bool ok = false;
+    if (complete) {
+        if (encoded) ok = mux(cap.output);
+        else if (!cap.encoder_failed)
+            fprintf(stderr, "xmasdemo: ffmpeg failed (exit code %d) encoding %s\n", code, cap.output.c_str());
+        if (ok) fprintf(stderr, "xmasdemo: wrote %s\n", cap.output.c_str());
+    } else if (!cap.encoder_failed) {
+        // What was rendered before the run was cut short is the user's too, but never
+        // under the name of the finished video.
+        const std::string partial = with_tag(cap.output, ".partial");
+        const std::string how = stop_signal ? std::string("interrupted by ") + signal_name(stop_signal) : "stopped";
+        if (encoded && mux(partial))
+            fprintf(stderr, "xmasdemo: capture %s after %.1f s of the show: %s was not written, the part rendered is in %s\n",
+                    how.c_str(), seconds, cap.output.c_str(), partial.c_str());
+        else
+            fprintf(stderr, "xmasdemo: capture %s: %s was not written\n", how.c_str(), cap.output.c_str());
     }
     unlink(cap.video_temp.c_str());
     unlink(cap.audio_temp.c_str());
-    if (ok) fprintf(stderr, "xmasdemo: wrote %s\n", cap.output.c_str());
     return ok;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "tests/host/fakes.h"
@@ -23,6 +24,10 @@ int fake_swap_count() { return swaps; }
 
 void platform_set_headless(bool) {}
 bool platform_is_headless() { return false; }
+bool platform_display_available() {
+    fake_log("display");
+    return !script.no_display;
+}
 MessageBoxResult platform_ask_yes_no(const char* text, const char* caption) {
     fake_log(std::string("ask ") + text + " | " + caption);
     return script.yes_no_fails ? MessageBoxResult::failed : MessageBoxResult::no;
@@ -65,10 +70,13 @@ HostRun run_host(const FakeScript& s, const ShowContent& show, std::vector<std::
     int fds[2];
     HostRun run;
     if (pipe(fds) != 0) return run;
+    FILE* errors = tmpfile();
+    if (!errors) return run;
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        dup2(fileno(errors), 2);
         script = s;
         std::vector<char*> argv{const_cast<char*>("xmasdemo")};
         for (std::string& a : args) argv.push_back(a.data());
@@ -92,6 +100,10 @@ HostRun run_host(const FakeScript& s, const ShowContent& show, std::vector<std::
     while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
     close(fds[0]);
     waitpid(pid, nullptr, 0);
+    rewind(errors);
+    char line[1024];
+    while (fgets(line, sizeof line, errors)) run.errors.emplace_back(line, strcspn(line, "\n"));
+    fclose(errors);
     size_t start = 0;
     while (start < text.size()) {
         const size_t nl = text.find('\n', start);
