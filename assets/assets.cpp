@@ -60,6 +60,11 @@ const HeadedImage* day_map_image() { return &asset_day_map; }
 const HeadedImage* cloud_map_image() { return &asset_cloud_map; }
 const HeadedImage* sun_sprite_image() { return &asset_sun_sprite; }
 
+extern "C" const void* const asset_ornament_mesh;
+const void* ornament_mesh() { return asset_ornament_mesh; }
+extern "C" const uint8_t asset_debris_mesh[];
+const void* debris_mesh() { return asset_debris_mesh; }
+
 extern "C" const uint8_t asset_font_glyphs[], asset_font_glyphs_end[];
 const char* font_alphabet() {
     return "abcdefghijklmnopqrstuvwxyz().:,?!@_ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\\-/\" ";

@@ -30,6 +30,13 @@ struct HeadedImage {
 [[nodiscard]] const HeadedImage* cloud_map_image();  // 512 x 256 RGB
 [[nodiscard]] const HeadedImage* sun_sprite_image(); // 128 x 128, 1 byte (brightness)
 
+// The ornament mesh (a picture square and its stalk): the root of its chunk tree.
+[[nodiscard]] const void* ornament_mesh();
+
+// The debris mesh object: root chunk of a mesh chunk tree (read it as a MeshChunk):
+// 1 170 T2F_N3F_V3F vertices, two rock parts of 576 and 594 vertices.
+[[nodiscard]] const void* debris_mesh();
+
 // The terminal font: the 76-character alphabet (zero-terminated; its last character,
 // the space, has no glyph) and 75 glyphs of 8 x 8 alpha bytes (64 each, rows top
 // first) in alphabet order.

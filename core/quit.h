@@ -4,7 +4,8 @@
 //   while (!quit_requested()) ...
 #pragma once
 
-void request_quit();                        // raised by Escape, window close or a failed step; never cleared
+void request_quit();                        // raised by Escape, window close, a failed step or a signal
+                                            // (safe in a signal handler); never cleared
 [[nodiscard]] bool quit_requested();
 // Ends the run in order with a non-zero exit code: prints "xmasdemo: <reason>" on
 // stderr and raises the quit flag. For failures that have no message box of their own.

@@ -19,6 +19,33 @@ void draw_billboard_quad(const float* m, float x, float y, float z, float h, flo
     glEnd();
 }
 
+void billboard_corners(const float* m, float x, float y, float z, float h, float r, float g, float b, float a,
+                       BillboardCorner* out) {
+    const float rx = m[0] * h, ry = m[4] * h, rz = m[8] * h;
+    const float ux = m[1] * h, uy = m[5] * h, uz = m[9] * h;
+    out[0] = {0, 0, r, g, b, a, x - (rx + ux), y - (ry + uy), z - (rz + uz)};
+    out[1] = {1, 0, r, g, b, a, x + (rx - ux), y + (ry - uy), z + (rz - uz)};
+    out[2] = {1, 1, r, g, b, a, x + (rx + ux), y + (ry + uy), z + (rz + uz)};
+    out[3] = {0, 1, r, g, b, a, x + (ux - rx), y + (uy - ry), z + (uz - rz)};
+}
+
+void draw_billboard_batch(const BillboardCorner* corners, int quads) {
+    if (quads <= 0) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_INDEX_ARRAY);
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    constexpr GLsizei stride = sizeof(BillboardCorner);
+    glTexCoordPointer(2, GL_FLOAT, stride, &corners[0].s);
+    glColorPointer(4, GL_FLOAT, stride, &corners[0].r);
+    glVertexPointer(3, GL_FLOAT, stride, &corners[0].x);
+    glDrawArrays(GL_QUADS, 0, quads * 4);
+    glPopClientAttrib();
+}
+
 void begin_screen_2d(double width, double height) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_CULL_FACE);

@@ -113,3 +113,15 @@ void begin_screen_2d(double width, double height);
 
 void draw_billboard_quad(const float* m, float x, float y, float z, float h, float r, float g, float b,
                          float a);
+// The same quads sent as one vertex array: billboard_corners writes the four corners
+// draw_billboard_quad would send, in its order and with the same values; a batch of
+// them drawn with draw_billboard_batch gives the same pixels as one call per quad.
+struct BillboardCorner {
+    float s, t;        // texture coordinates
+    float r, g, b, a;  // colour
+    float x, y, z;     // object coordinates
+};
+void billboard_corners(const float* m, float x, float y, float z, float h, float r, float g, float b, float a,
+                       BillboardCorner* out);  // out[0 .. 3]
+// Draws quads * 4 corners as GL_QUADS; leaves the client arrays as it found them.
+void draw_billboard_batch(const BillboardCorner* corners, int quads);

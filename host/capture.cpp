@@ -2,14 +2,21 @@
 // argument vector, no shell); the sound is collected and muxed in afterwards.
 #include "host/capture.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/quit.h"
 #include "platform/output.h"
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace {
 
@@ -17,20 +24,88 @@ constexpr int frame_width = 640;
 constexpr int frame_height = 480;
 constexpr uint32_t audio_rate = 44100;
 
+// Containers that hold H.264 video with AAC sound, by the extension ffmpeg goes by.
+const char* const video_extensions[] = {".mp4", ".m4v", ".mov", ".mkv"};
+
 struct CaptureState {
     RunMode mode = RunMode::interactive;
     int fps = 60;
-    std::string output;                 // video file or shot directory
+    std::string output;                 // video file or shot directory, as the user named it
     std::string video_temp, audio_temp;
     ChildProcess encoder;               // ffmpeg writing the picture-only video, fed through its input
     bool encoder_failed = false;
+    uint64_t frames_encoded = 0;
     std::vector<uint8_t> frame;         // last frame read, RGB, top row first
     bool have_frame = false;
     std::vector<int16_t> audio;         // interleaved stereo, the whole show
-    std::vector<ShotRequest> shots;     // still to take, in order
+    std::vector<ShotRequest> shots;     // in order
+    std::vector<bool> shot_written;     // per entry of shots
     size_t next_shot = 0;
 };
 CaptureState cap;
+
+// Empty when a new file can be made in `folder`; otherwise why not.
+std::string folder_refuses_files(const std::string& folder) {
+    std::error_code error;
+    const auto status = std::filesystem::status(folder, error);
+    if (!std::filesystem::exists(status)) return "the folder " + folder + " does not exist";
+    if (!std::filesystem::is_directory(status)) return folder + " is not a folder";
+    if (const int refused = platform_folder_accepts_files(folder.c_str()))
+        return "cannot create files in " + folder + " (" + strerror(refused) + ")";
+    return "";
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// name.mp4 -> name<tag>.mp4
+std::string with_tag(const std::string& path, const char* tag, const char* extension = nullptr) {
+    std::filesystem::path p(path);
+    const std::string ext = extension ? extension : p.extension().string();
+    return p.replace_extension().string() + tag + ext;
+}
+
+int refuse(int exit_code, const std::string& line) {
+    fprintf(stderr, "xmasdemo: %s\n", line.c_str());
+    return exit_code;
+}
+
+int check_video_output(const std::string& path) {
+    const std::string what = "cannot write the video to " + path + ": ";
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return refuse(2, what + "it is a folder");
+    const std::string ext = lower(std::filesystem::path(path).extension().string());
+    if (std::find(std::begin(video_extensions), std::end(video_extensions), ext) == std::end(video_extensions))
+        return refuse(2, what + "the name must end in .mp4, .m4v, .mov or .mkv");
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    const std::string refusal = folder_refuses_files(folder);
+    if (!refusal.empty()) return refuse(1, what + refusal);
+    if (std::filesystem::exists(path, error))
+        if (const int refused = platform_file_writable(path.c_str())) return refuse(1, what + strerror(refused));
+    if (!platform_program_on_path("ffmpeg"))
+        return refuse(1, "--capture needs ffmpeg, which is not on PATH: install it (apt install ffmpeg)");
+    return 0;
+}
+
+int check_shots(const DemoOptions& options, uint32_t end_position, int loading_frames) {
+    for (const ShotRequest& shot : options.shots) {
+        if (shot.loading && shot.frame >= loading_frames)
+            return refuse(2, "--at " + shot.label + ": the loading phase has " + std::to_string(loading_frames) +
+                                 " frames (L0 to L" + std::to_string(loading_frames - 1) + ")");
+        if (!shot.loading && shot.position > end_position)
+            return refuse(2, "--at " + shot.label + ": the show ends at " + std::to_string(end_position / 64) + "/" +
+                                 std::to_string(end_position % 64));
+    }
+    std::error_code error;
+    std::filesystem::create_directories(options.output, error);
+    if (error) return refuse(1, "cannot create the folder " + options.output + ": " + error.message());
+    const std::string refusal = folder_refuses_files(options.output);
+    if (!refusal.empty()) return refuse(1, "cannot write pictures to " + options.output + ": " + refusal);
+    return 0;
+}
 
 void put_le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -68,49 +143,92 @@ void read_frame() {
 void encode_frame() {
     if (cap.encoder.input < 0 || cap.encoder_failed) return;
     if (!cap.have_frame) read_frame();
-    if (!platform_write_child(cap.encoder, cap.frame.data(), cap.frame.size())) cap.encoder_failed = true;
+    if (platform_write_child(cap.encoder, cap.frame.data(), cap.frame.size())) {
+        ++cap.frames_encoded;
+        return;
+    }
+    // The encoder has gone (a write to a pipe without reader fails at once): the run
+    // stops here instead of rendering a show nobody records.
+    cap.encoder_failed = true;
+    platform_close_child_input(&cap.encoder);
+    const int code = platform_wait_child(&cap.encoder);
+    const std::string reason = "ffmpeg stopped (exit code " + std::to_string(code) + ") while encoding " +
+                               cap.output + ": nothing was written";
+    fail_run(reason.c_str());
 }
 
-void write_shot(const ShotRequest& shot) {
+void write_shot(size_t index) {
+    const ShotRequest& shot = cap.shots[index];
     std::string label = shot.label;
     for (char& c : label)
         if (c == '/') c = '-';
     const std::string path = cap.output + "/shot-" + label + ".png";
-    if (platform_write_png(path.c_str(), cap.frame.data(), frame_width, frame_height))
-        fprintf(stderr, "xmasdemo: wrote %s\n", path.c_str());
+    if (!platform_write_png(path.c_str(), cap.frame.data(), frame_width, frame_height)) return;
+    cap.shot_written[index] = true;
+    fprintf(stderr, "xmasdemo: wrote %s\n", path.c_str());
+}
+
+// Sound and picture so far into `path`; false (with a message) on failure.
+bool mux(const std::string& path) {
+    if (!write_wav(cap.audio_temp, cap.audio)) {
+        fprintf(stderr, "xmasdemo: cannot write the sound next to %s: %s\n", cap.output.c_str(), strerror(errno));
+        return false;
+    }
+    ChildProcess muxer;
+    const bool started = platform_spawn({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", cap.video_temp, "-i",
+                                         cap.audio_temp, "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-movflags",
+                                         "+faststart", path},
+                                        false, &muxer) == 0;
+    const int code = started ? platform_wait_child(&muxer) : -1;
+    if (code != 0) fprintf(stderr, "xmasdemo: ffmpeg could not put the sound into %s (exit code %d)\n", path.c_str(), code);
+    return code == 0;
+}
+
+bool finish_shots(bool complete) {
+    std::string missing;
+    for (size_t i = 0; i < cap.shots.size(); ++i)
+        if (!cap.shot_written[i]) missing += (missing.empty() ? "" : ", ") + cap.shots[i].label;
+    if (missing.empty()) return true;
+    const char* stop = platform_stop_request();
+    const std::string why = stop      ? std::string("interrupted by ") + stop
+                            : complete  ? std::string("the show never showed them")
+                                        : std::string("the run stopped before them");
+    fprintf(stderr, "xmasdemo: no picture for %s (%s)\n", missing.c_str(), why.c_str());
+    return false;
 }
 
 }  // namespace
+
+int capture_check(const DemoOptions& options, uint32_t end_position, int loading_frames) {
+    int refused = 0;
+    if (options.mode == RunMode::capture) refused = check_video_output(options.output);
+    else if (options.mode == RunMode::shots) refused = check_shots(options, end_position, loading_frames);
+    else return 0;
+    if (!refused) platform_catch_stop_requests(request_quit);
+    return refused;
+}
 
 bool capture_start(const DemoOptions& options) {
     cap.mode = options.mode;
     cap.fps = options.fps;
     cap.output = options.output;
     cap.shots = options.shots;
-    if (cap.mode == RunMode::shots) {
-        std::error_code error;
-        std::filesystem::create_directories(cap.output, error);
-        if (error) {
-            fprintf(stderr, "xmasdemo: cannot create %s: %s\n", cap.output.c_str(), error.message().c_str());
-            return false;
-        }
-        return true;
-    }
+    cap.shot_written.assign(cap.shots.size(), false);
     if (cap.mode != RunMode::capture) return true;
     if (const char* missing = platform_child_processes_missing()) {
         fprintf(stderr, "xmasdemo: --capture is not available: %s\n", missing);
         return false;
     }
-    cap.video_temp = cap.output + ".video.mp4";
-    cap.audio_temp = cap.output + ".audio.wav";
+    // Until the sound is muxed in, the parts carry names that say they are partial.
+    cap.video_temp = with_tag(cap.output, ".partial-video", ".mp4");
+    cap.audio_temp = with_tag(cap.output, ".partial-audio", ".wav");
     const std::string size = std::to_string(frame_width) + "x" + std::to_string(frame_height);
-    const bool started =
-        platform_spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-r",
-                        std::to_string(cap.fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "veryfast", "-crf",
-                        "18", "-pix_fmt", "yuv420p", cap.video_temp},
-                       true, &cap.encoder);
-    if (!started) {
-        fprintf(stderr, "xmasdemo: cannot start ffmpeg (is it installed?)\n");
+    const int refused = platform_spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                        "-s", size, "-r", std::to_string(cap.fps), "-i", "pipe:0", "-c:v", "libx264",
+                                        "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", cap.video_temp},
+                                       true, &cap.encoder);
+    if (refused) {
+        fprintf(stderr, "xmasdemo: cannot start ffmpeg for %s: %s\n", cap.output.c_str(), strerror(refused));
         return false;
     }
     // About four minutes of stereo at 44.1 kHz.
@@ -124,7 +242,7 @@ void capture_loading_frame(int frame_index) {
     while (cap.mode == RunMode::shots && cap.next_shot < cap.shots.size() && cap.shots[cap.next_shot].loading &&
            cap.shots[cap.next_shot].frame <= frame_index) {
         if (!cap.have_frame) read_frame();
-        write_shot(cap.shots[cap.next_shot++]);
+        write_shot(cap.next_shot++);
     }
 }
 
@@ -139,7 +257,7 @@ void capture_playback_frame(uint32_t position) {
             continue;
         }
         if (!cap.have_frame) read_frame();
-        write_shot(cap.shots[cap.next_shot++]);
+        write_shot(cap.next_shot++);
     }
 }
 
@@ -155,26 +273,34 @@ bool capture_wants_more() {
     return cap.mode != RunMode::shots || cap.next_shot < cap.shots.size();
 }
 
-bool capture_finish() {
+bool capture_finish(bool complete) {
+    if (cap.mode == RunMode::shots) return finish_shots(complete);
     if (cap.mode != RunMode::capture) return true;
     platform_close_child_input(&cap.encoder);
-    bool ok = platform_wait_child(&cap.encoder) && !cap.encoder_failed;
-    if (!ok) fprintf(stderr, "xmasdemo: the video encoder failed\n");
-    if (ok && !write_wav(cap.audio_temp, cap.audio)) {
-        fprintf(stderr, "xmasdemo: cannot write %s\n", cap.audio_temp.c_str());
-        ok = false;
-    }
-    if (ok) {
-        ChildProcess mux;
-        ok = platform_spawn({"ffmpeg", "-y", "-loglevel", "error", "-i", cap.video_temp, "-i", cap.audio_temp, "-c:v",
-                             "copy", "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", cap.output},
-                            false, &mux) &&
-             platform_wait_child(&mux);
-        if (!ok) fprintf(stderr, "xmasdemo: muxing the sound into %s failed\n", cap.output.c_str());
+    // A failed encoder has been reported (and waited for) when it failed.
+    const int code = cap.encoder_failed ? -1 : platform_wait_child(&cap.encoder);
+    const bool encoded = !cap.encoder_failed && code == 0 && cap.frames_encoded > 0;
+    const double seconds = double(cap.audio.size() / 2) / double(audio_rate);
+    bool ok = false;
+    if (complete) {
+        if (encoded) ok = mux(cap.output);
+        else if (!cap.encoder_failed)
+            fprintf(stderr, "xmasdemo: ffmpeg failed (exit code %d) encoding %s\n", code, cap.output.c_str());
+        if (ok) fprintf(stderr, "xmasdemo: wrote %s\n", cap.output.c_str());
+    } else if (!cap.encoder_failed) {
+        // What was rendered before the run was cut short is the user's too, but never
+        // under the name of the finished video.
+        const std::string partial = with_tag(cap.output, ".partial");
+        const char* stop = platform_stop_request();
+        const std::string how = stop ? std::string("interrupted by ") + stop : "stopped";
+        if (encoded && mux(partial))
+            fprintf(stderr, "xmasdemo: capture %s after %.1f s of the show: %s was not written, the part rendered is in %s\n",
+                    how.c_str(), seconds, cap.output.c_str(), partial.c_str());
+        else
+            fprintf(stderr, "xmasdemo: capture %s: %s was not written\n", how.c_str(), cap.output.c_str());
     }
     std::error_code ignored;
     std::filesystem::remove(cap.video_temp, ignored);
     std::filesystem::remove(cap.audio_temp, ignored);
-    if (ok) fprintf(stderr, "xmasdemo: wrote %s\n", cap.output.c_str());
     return ok;
 }

@@ -273,6 +273,15 @@ int current_scene_index() { return current_entry_index; }
 int demo_main(int argc, char** argv, const ShowContent& show) {
     int exit_code = 0;
     if (!parse_options(argc, argv, &options, &exit_code)) return exit_code;
+    // What cannot work is refused before anything runs: no window, sound or rendering.
+    if (!headless() && !platform_display_available()) {
+        fprintf(stderr, "xmasdemo: no display: run with --capture FILE.mp4 to render the show to a video\n");
+        return 1;
+    }
+    // The loading phase lasts one frame per step and 63 more of fading.
+    const int loading_frames = int(show.loader_step_count) + fade_frames - 1;
+    exit_code = capture_check(options, script_end_position(show), loading_frames);
+    if (exit_code != 0) return exit_code;
     if (options.name_seed_set) set_fixed_calendar_seed(options.name_seed);
     if (headless()) {
         platform_set_headless(true);
@@ -314,13 +323,14 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     virtual_run.music_playing = true;
     timer_start();
     if (!quit_requested()) run_playback(scenes, entry_count, frame_period);
+    const bool complete = !quit_requested();  // ran to the end, or to the last requested shot
 
     // Shutdown, in this order.
     release_gl_helpers();
     music_shutdown();
     arena_release();
     platform_close_window();
-    const bool captured = capture_finish();
+    const bool captured = capture_finish(complete);
     if (options.mode == RunMode::bench) printf("peak resident memory %.0f MB\n", platform_peak_resident_mb());
     return run_failed() || !captured ? 1 : 0;
 }

@@ -55,6 +55,24 @@ SceneEntry* build_scene_table(const ShowContent& show, int* entry_count) {
     return entries;
 }
 
+uint32_t script_end_position(const ShowContent& show) {
+    const uint32_t* w = show.script_words;
+    const uint32_t* end = w + show.script_word_count;
+    if (w == end) return 0;
+    const uint32_t count = *w++;
+    for (uint32_t e = 0; e < count && end - w >= 2; ++e) {
+        const uint32_t start = *w++;
+        const uint32_t layers = *w++;
+        if (layers == 0) return start;
+        if (uint64_t(end - w) < uint64_t(layers) + 1) return 0;
+        w += layers;
+        const uint32_t curves = *w++;
+        if (uint64_t(end - w) < curves) return 0;
+        w += curves;
+    }
+    return 0;
+}
+
 const char* layer_name(LayerFn fn) {
     if (!running_show || !running_show->layer_names) return "?";
     for (size_t i = 0; i < running_show->layer_count; ++i)

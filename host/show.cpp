@@ -23,9 +23,9 @@ const LayerFn layer_table[] = {
     layer_logo_flash,
     layer_closing_scroll,
     draw_screenshot_panels,
-    placeholder_layer<L_earth_orbit>,           // layer_earth_orbit
-    placeholder_layer<L_earth_lookat>,          // layer_earth_lookat
-    placeholder_layer<L_earth_explosion>,       // layer_earth_explosion
+    layer_earth_orbit,
+    layer_earth_lookat,
+    layer_earth_explosion,
     layer_furniture_drop,
     layer_rocket_launch,
     layer_silo_launch,
@@ -38,10 +38,10 @@ const LayerFn layer_table[] = {
     layer_map_route,
     draw_window_scene,
     draw_window_scene_rocket,
-    placeholder_layer<L_ornament_scene>,        // draw_ornament_scene
-    placeholder_layer<L_ring_tunnel>,           // draw_ring_tunnel
-    placeholder_layer<L_snowfield_rocket>,      // draw_snowfield_rocket
-    placeholder_layer<L_snowfield_glow>,        // draw_snowfield_glow
+    draw_ornament_scene,
+    draw_ring_tunnel,
+    draw_snowfield_rocket,
+    draw_snowfield_glow,
 };
 static_assert(sizeof layer_table / sizeof layer_table[0] == layer_id_count);
 
@@ -62,15 +62,15 @@ static_assert(sizeof layer_names / sizeof layer_names[0] == layer_id_count);
 const LoaderStep loader_steps[] = {
     load_motion_curves,   // 0: the 17 motion curves as floats
     init_chrome_envmap,   // 1: init_chrome_envmap: the grey sphere-map texture
-    placeholder_step,     // 2: init_snowfield: height map, pines, tree columns, ring list
+    init_snowfield,       // 2: height map, pines, tree columns, ring list
     init_glow_and_silo,   // 3: init_glow_and_silo: glow sprite, ring-disk and silo-wall lists
     init_screen_images,   // 4: init_screen_images: the fifteen pictures as tile sets
     init_screenshot_textures,  // 5: the eight screenshot panels
     init_terminal_textures,  // 6: glyphs, scan bar, logo, name, page three
     init_noise_textures,     // 7: the two noise textures
     init_window_scene_textures,  // 8: window scene sprites, repeating snow tile
-    placeholder_step,     // 9: init_earth: planet mesh and textures, debris, sparks, halo
-    placeholder_step,     // 10: init_ornament_scene: fur textures, reflection map, ornaments
+    init_earth,           // 9: planet mesh and textures, debris, sparks, halo
+    init_ornament_scene,  // 10: fur textures, reflection map, ornaments
     init_scene_props,     // 11: init_scene_props: tower, eyeball, boxes, cylinders, snow layers
     init_exhaust_tables,  // 12: init_exhaust_tables: the rocket exhaust tables
 };

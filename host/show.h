@@ -47,6 +47,10 @@ struct ShowContent {
 // entry_count receives the number of records decoded (including the end marker).
 [[nodiscard]] SceneEntry* build_scene_table(const ShowContent& show, int* entry_count);
 
+// Song position at which the script's end marker (its entry without layers)
+// starts, read from the words alone; 0 when they hold none.
+[[nodiscard]] uint32_t script_end_position(const ShowContent& show);
+
 // Program entry: parses the command line, runs start-up, the loading phase, the
 // timeline and shutdown. Returns the process exit code.
 int demo_main(int argc, char** argv, const ShowContent& show);

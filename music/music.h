@@ -141,6 +141,14 @@ void player_set_output_format(uint32_t rate);
 [[nodiscard]] Song* player_load(const char* name, SampleProvider provider);
 // The reason the last player_load failed ("" after a success); static text.
 [[nodiscard]] const char* player_load_error();
+// What the last successful player_load had to make up for. The loader stays
+// lenient (a module cut short loads with the missing data as zeros), so tools can
+// tell the user.
+struct LoadReport {
+    bool cut_short;        // the file ended before the module's data did
+    bool has_sample_data;  // at least one sample holds a frame or more
+};
+[[nodiscard]] LoadReport player_load_report();
 // Resets the replay, pre-mixes the whole ring, starts the device and the streaming thread; false for null.
 bool player_play(Song* song);
 // Resets the replay and creates the rings without device or thread, for rendering with player_render_block.

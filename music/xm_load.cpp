@@ -17,21 +17,30 @@ Sample* null_sample() { return &shared_null_sample; }
 // files load with the missing data as zeros; more than this is not a module).
 constexpr int64_t max_missing_sample_bytes = 1 << 20;
 
+static LoadReport report;   // of the module being loaded (main thread)
+
+LoadReport player_load_report() { return report; }
+
+// Reads count bytes; what the file does not hold reads as zeros and is noted.
+static void read_bytes(ModuleFile* f, void* dest, int32_t count) {
+    if (module_read(f, dest, count) < count) report.cut_short = true;
+}
+
 static uint8_t read_u8(ModuleFile* f) {
     uint8_t v = 0;
-    (void)module_read(f, &v, 1);
+    read_bytes(f, &v, 1);
     return v;
 }
 
 static uint16_t read_u16(ModuleFile* f) {
     uint8_t b[2] = {};
-    (void)module_read(f, b, 2);
+    read_bytes(f, b, 2);
     return uint16_t(b[0] | b[1] << 8);
 }
 
 static uint32_t read_u32(ModuleFile* f) {
     uint8_t b[4] = {};
-    (void)module_read(f, b, 4);
+    read_bytes(f, b, 4);
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
@@ -95,7 +104,10 @@ static bool load_patterns(Song* song, ModuleFile* f, int file_patterns, int64_t 
         if (packed == 0) continue;
         for (int i = 0; i < cell_count; i++) {
             // Past the end every read gives zero, which decodes to empty cells.
-            if (i % channels == 0 && module_tell(f) >= file_size) break;
+            if (i % channels == 0 && module_tell(f) >= file_size) {
+                report.cut_short = true;
+                break;
+            }
             PatternCell c{};
             uint8_t b = read_u8(f);
             if (b & 0x80) {
@@ -188,6 +200,7 @@ static bool read_sample_data(Song* song, ModuleFile* f, int instrument, Instrume
         int64_t in_file = file_size - module_tell(f);
         int64_t shortfall = int64_t(file_bytes[s]) - (in_file > 0 ? in_file : 0);
         if (shortfall > 0) {
+            report.cut_short = true;
             missing_budget -= shortfall;
             if (missing_budget < 0) return fail("sample data missing beyond the end of the file");
         }
@@ -196,6 +209,7 @@ static bool read_sample_data(Song* song, ModuleFile* f, int instrument, Instrume
         size_t buffer_bytes = size_t(length) * 2 + 16;
         smp->data = static_cast<int16_t*>(std::calloc(buffer_bytes, 1));
         if (!smp->data) return fail("out of memory");
+        report.has_sample_data = true;
 
         bool provided = false;
         if (smp->bits == 16) {
@@ -250,7 +264,7 @@ static bool load_instruments(Song* song, ModuleFile* f, int64_t file_size) {
             continue;
         }
         (void)read_u32(f);   // sample header size: always taken as 40
-        (void)module_read(f, ins->keymap, 96);
+        read_bytes(f, ins->keymap, 96);
         read_envelope(f, ins->volume_envelope);
         read_envelope(f, ins->panning_envelope);
         ins->volume_points = read_u8(f);
@@ -284,6 +298,7 @@ static bool load_instruments(Song* song, ModuleFile* f, int64_t file_size) {
 
 bool xm_load(Song* song, ModuleFile* f) {
     set_load_error("");
+    report = {};
     module_seek(f, 0, 2);
     int64_t file_size = module_tell(f);
     module_seek(f, 0, 0);
@@ -303,7 +318,7 @@ bool xm_load(Song* song, ModuleFile* f) {
     song->flags = int16_t(read_u16(f));
     int speed = read_u16(f);
     int bpm = read_u16(f);
-    (void)module_read(f, song->order_table, 256);
+    read_bytes(f, song->order_table, 256);
 
     if (channels > max_channels) return fail("more than 32 channels");
     if (file_patterns > 256) return fail("more than 256 patterns");

@@ -1,5 +1,6 @@
 // Output services of headless runs: PNG pictures, the video encoder's child
-// process, and whether the error stream is a terminal. Main thread only.
+// process, checks of where output goes, stop requests from outside, and whether
+// the error stream is a terminal. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,15 +18,33 @@ struct ChildProcess {
 };
 // Null when this build can start child processes; otherwise why it cannot (one line).
 [[nodiscard]] const char* platform_child_processes_missing();
-// Starts args[0] (looked up on the search path) with args; with pipe_input its
-// standard input is a pipe whose write end is child->input. False when it cannot start.
-[[nodiscard]] bool platform_spawn(const std::vector<std::string>& args, bool pipe_input, ChildProcess* child);
+// True when program is an executable file in a folder of the search path.
+[[nodiscard]] bool platform_program_on_path(const char* program);
+// Starts args[0] (looked up on the search path) with args, in a process group of
+// its own so that a Ctrl-C at the terminal reaches only this program; with
+// pipe_input its standard input is a pipe whose write end is child->input. A
+// child that stops reading shows as a failed write, never as the end of this
+// process. 0 when started, otherwise the errno value saying why not.
+[[nodiscard]] int platform_spawn(const std::vector<std::string>& args, bool pipe_input, ChildProcess* child);
 // Writes all of data to the child's input; false once the child no longer reads.
 [[nodiscard]] bool platform_write_child(const ChildProcess& child, const uint8_t* data, size_t size);
 // Closes the child's input, so that it sees the end of its data.
 void platform_close_child_input(ChildProcess* child);
-// Waits for the child to end; true when it exited with status 0.
-[[nodiscard]] bool platform_wait_child(ChildProcess* child);
+// Waits for the child to end: its exit code, 128 + the signal that ended it, or -1.
+[[nodiscard]] int platform_wait_child(ChildProcess* child);
+
+// 0 when a new file can be created in folder (a probe file is made and removed
+// again); otherwise the errno value saying why not.
+[[nodiscard]] int platform_folder_accepts_files(const char* folder);
+// 0 when the existing file at path may be written; otherwise the errno value.
+[[nodiscard]] int platform_file_writable(const char* path);
+
+// The first stop request from outside (SIGINT or SIGTERM; Ctrl-C or Ctrl-Break
+// on a Windows console) is recorded and calls on_stop, which must be safe in a
+// signal handler and from another thread; a second one ends the process at once.
+void platform_catch_stop_requests(void (*on_stop)());
+// Null until a stop request came; then its name ("SIGINT", "SIGTERM", "Ctrl-C"...).
+[[nodiscard]] const char* platform_stop_request();
 
 // Null where headless runs draw without any display; otherwise one line saying how
 // they show instead (for --help).

@@ -1,14 +1,19 @@
-// Output services on POSIX systems: libpng for pictures, posix_spawn for the encoder.
+// Output services on POSIX systems: libpng for pictures, posix_spawn for the
+// encoder, signal handlers for stop requests.
 #include "platform/output.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -25,37 +30,71 @@ bool platform_write_png(const char* path, const uint8_t* rgb, int width, int hei
     return true;
 }
 
+namespace {
+
+// The first SIGINT or SIGTERM is recorded and passed on; the handler then steps
+// aside, so that a second one ends the process at once.
+volatile std::sig_atomic_t stop_signal = 0;
+void (*stop_callback)() = nullptr;
+
+extern "C" void on_stop_signal(int signo) {
+    stop_signal = signo;
+    if (stop_callback) stop_callback();
+    signal(signo, SIG_DFL);
+}
+
+}  // namespace
+
 const char* platform_child_processes_missing() { return nullptr; }
 
-bool platform_spawn(const std::vector<std::string>& args, bool pipe_input, ChildProcess* child) {
+bool platform_program_on_path(const char* program) {
+    const char* path = getenv("PATH");
+    const std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t colon = std::min(dirs.find(':', start), dirs.size());
+        std::string dir = dirs.substr(start, colon - start);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + program;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = colon + 1;
+    }
+    return false;
+}
+
+int platform_spawn(const std::vector<std::string>& args, bool pipe_input, ChildProcess* child) {
     *child = ChildProcess{};
-    if (args.empty()) return false;
+    if (args.empty()) return EINVAL;
     signal(SIGPIPE, SIG_IGN);  // a dead child shows as a failed write instead
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    if (pipe_input && pipe2(fds, O_CLOEXEC) != 0) return errno;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    int fds[2] = {-1, -1};
-    if (pipe_input) {
-        if (pipe(fds) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            return false;
-        }
-        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-    }
+    if (pipe_input) posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);  // ignored here, not in the child
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int err = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (pipe_input) {
         close(fds[0]);
         if (err != 0) close(fds[1]); else child->input = fds[1];
     }
-    if (err != 0) return false;
+    if (err != 0) return err;
     child->id = pid;
-    return true;
+    return 0;
 }
 
 bool platform_write_child(const ChildProcess& child, const uint8_t* data, size_t size) {
@@ -75,17 +114,41 @@ void platform_close_child_input(ChildProcess* child) {
     child->input = -1;
 }
 
-bool platform_wait_child(ChildProcess* child) {
-    if (child->id < 0) return false;
-    int status = 0;
-    bool waited = true;
-    while (waitpid(pid_t(child->id), &status, 0) < 0)
-        if (errno != EINTR) {
-            waited = false;
-            break;
-        }
+int platform_wait_child(ChildProcess* child) {
+    if (child->id < 0) return -1;
+    const pid_t pid = pid_t(child->id);
     child->id = -1;
-    return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+int platform_folder_accepts_files(const char* folder) {
+    std::string probe = std::string(folder) + "/.xmasdemo-write-test-XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return errno;
+    close(fd);
+    unlink(probe.c_str());
+    return 0;
+}
+
+int platform_file_writable(const char* path) { return access(path, W_OK) == 0 ? 0 : errno; }
+
+void platform_catch_stop_requests(void (*on_stop)()) {
+    stop_callback = on_stop;
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+const char* platform_stop_request() {
+    const int signo = stop_signal;
+    if (signo == 0) return nullptr;
+    return signo == SIGINT ? "SIGINT" : signo == SIGTERM ? "SIGTERM" : "a signal";
 }
 
 const char* platform_headless_note() { return nullptr; }

@@ -6,6 +6,8 @@
 #include <wincodec.h>
 #include <io.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -63,6 +65,20 @@ HRESULT encode_png(const std::wstring& path, const uint8_t* rgb, int width, int 
     return encoder->Commit();
 }
 
+// The first Ctrl-C or Ctrl-Break at the console is recorded and passed on (the
+// handler runs on a thread of its own); a second one goes to the default handler,
+// which ends the process.
+std::atomic<int> stop_event{-1};
+void (*stop_callback)() = nullptr;
+
+BOOL WINAPI on_console_event(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    int none = -1;
+    if (!stop_event.compare_exchange_strong(none, int(event))) return FALSE;
+    if (stop_callback) stop_callback();
+    return TRUE;
+}
+
 }  // namespace
 
 bool platform_write_png(const char* path, const uint8_t* rgb, int width, int height) {
@@ -81,18 +97,58 @@ const char* platform_child_processes_missing() {
     return "the video is piped to ffmpeg, which only the Linux build does";
 }
 
-bool platform_spawn(const std::vector<std::string>&, bool, ChildProcess* child) {
+bool platform_program_on_path(const char* program) {
+    char found[MAX_PATH];
+    const DWORD n = SearchPathA(nullptr, program, ".exe", DWORD(sizeof found), found, nullptr);
+    return n > 0 && n < sizeof found;
+}
+
+int platform_spawn(const std::vector<std::string>&, bool, ChildProcess* child) {
     *child = ChildProcess{};
-    return false;
+    return ENOSYS;
 }
 
 bool platform_write_child(const ChildProcess&, const uint8_t*, size_t) { return false; }
 
 void platform_close_child_input(ChildProcess* child) { child->input = -1; }
 
-bool platform_wait_child(ChildProcess* child) {
+int platform_wait_child(ChildProcess* child) {
     child->id = -1;
-    return false;
+    return -1;
+}
+
+int platform_folder_accepts_files(const char* folder) {
+    char probe[MAX_PATH];
+    if (GetTempFileNameA(folder, "xmd", 0, probe) == 0) {
+        switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_DIRECTORY: return ENOENT;
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        default: return EIO;
+        }
+    }
+    DeleteFileA(probe);
+    return 0;
+}
+
+int platform_file_writable(const char* path) { return _access(path, 2) == 0 ? 0 : errno; }
+
+const char* platform_stop_request() {
+    switch (stop_event.load()) {
+    case -1: return nullptr;
+    case CTRL_C_EVENT: return "Ctrl-C";
+    case CTRL_BREAK_EVENT: return "Ctrl-Break";
+    default: return "a console event";
+    }
+}
+
+void platform_catch_stop_requests(void (*on_stop)()) {
+    stop_callback = on_stop;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
 const char* platform_headless_note() {

@@ -16,6 +16,11 @@ enum class MessageBoxResult { yes, no, ok, failed };
 void platform_set_headless(bool headless);
 bool platform_is_headless();
 
+// Interactive runs: starts the windowing system and tells whether a real display
+// is there. False when only SDL's offscreen or dummy drivers would work, which
+// would play the show invisibly. Prints nothing.
+[[nodiscard]] bool platform_display_available();
+
 // Asks a Yes/No question with no owner window. `failed` when no box can be shown.
 MessageBoxResult platform_ask_yes_no(const char* text, const char* caption);
 // Shows an OK box owned by the window when one is open; `failed` when it cannot.

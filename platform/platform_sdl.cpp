@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,15 +27,36 @@ struct PlatformState {
 };
 PlatformState platform;
 
-bool init_video() {
+// The display drivers SDL may try for a window, in SDL's order: never the
+// invisible ones, and Wayland only when a compositor's socket can be named at all
+// (otherwise libwayland prints its own complaint before failing).
+std::string display_drivers() {
+    const char* wayland_display = getenv("WAYLAND_DISPLAY");
+    const bool wayland_reachable = getenv("XDG_RUNTIME_DIR") || (wayland_display && wayland_display[0] == '/');
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !wayland_reachable) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    return list;
+}
+
+bool init_video(bool quiet) {
     if (platform.video_ready) return true;
     if (platform.headless) {
         // The offscreen driver renders through EGL without any display server.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (!getenv("XDG_RUNTIME_DIR")) setenv("XDG_RUNTIME_DIR", "/tmp", 0);
+    } else if (!getenv("SDL_VIDEODRIVER")) {
+        // A driver the user names is tried as named; otherwise only real displays.
+        const std::string drivers = display_drivers();
+        if (drivers.empty()) return false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        fprintf(stderr, "xmasdemo: no display: %s\n", SDL_GetError());
+        if (!quiet) fprintf(stderr, "xmasdemo: no display: %s\n", SDL_GetError());
         return false;
     }
     platform.video_ready = true;
@@ -56,6 +80,15 @@ MessageBoxResult show_box(Uint32 flags, const char* text, const char* caption,
 }  // namespace
 
 void platform_set_headless(bool headless) { platform.headless = headless; }
+
+bool platform_display_available() {
+    if (platform.headless || !init_video(true)) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    platform.video_ready = false;
+    return false;
+}
 bool platform_is_headless() { return platform.headless; }
 
 MessageBoxResult platform_ask_yes_no(const char* text, const char* caption) {
@@ -78,7 +111,7 @@ MessageBoxResult platform_show_ok(const char* text, const char* caption) {
 
 bool platform_open_window(int width, int height, bool want_fullscreen, const char* title) {
     platform.fullscreen = false;
-    if (!init_video()) return false;
+    if (!init_video(false)) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);

@@ -72,3 +72,82 @@ void build_beveled_box_list(float x, float y, float z, float centre_y, GLuint li
 // ---- Planet content (loader step 9) ----------------------------------------------
 // The sun sprite texture name (0 before init_earth); lives until the process ends.
 [[nodiscard]] int sun_sprite_texture();
+// Everything the Earth scenes draw, built once by init_earth; lengths in metres.
+//
+//   init_earth();                                   // loader step 9
+//   glInterleavedArrays(GL_T2F_N3F_V3F, 0, planet_vertices());
+//   for (r < planet_range_count()) glDrawArrays(planet_ranges()[r]...);
+[[nodiscard]] int init_earth();   // 1 success, 0 on a GL error or failed allocation (what was built stays)
+
+// One planet vertex in GL_T2F_N3F_V3F order: texture s, t; unit normal; position (m).
+struct PlanetVertex {
+    float s, t;
+    float nx, ny, nz;
+    float x, y, z;
+};
+// One glDrawArrays call over the planet vertices: GL primitive mode, first vertex, count.
+struct PlanetDrawRange {
+    int32_t mode;
+    int32_t first;
+    int32_t count;
+};
+// round(2N sin(i pi / N)) + 1: distinct vertices on ring i of a sphere of N bands (poles 1).
+[[nodiscard]] int ring_points(int i, int bands);
+// Replaces the planet mesh with a sphere of radius (m) and bands rings (7 056 vertices
+// in one GL_TRIANGLES range for 30 bands). 1 success, 0 when an allocation fails.
+[[nodiscard]] int build_planet_mesh(float radius, int bands);
+// The A + B triangles between rings c and c + 1 (A, B their ring_points), merged with an
+// error accumulator starting at error; returns the pointer past the last vertex written.
+PlanetVertex* emit_planet_band(PlanetVertex* out, double radius, int error, int c, int bands);
+// Vertex k of ring c (k = ring_points(c) is the seam: position of k = 0, s = 1).
+void planet_vertex(PlanetVertex& out, double radius, int k, int c, int bands);
+// Appends count vertices to the planet mesh, extending its last range when the mode
+// matches. 1, or 0 when growing the array fails.
+[[nodiscard]] int append_planet_triangles(const PlanetVertex* vertices, int mode, int count);
+[[nodiscard]] const PlanetVertex* planet_vertices();     // owned here; valid until the next build
+[[nodiscard]] int planet_vertex_count();
+[[nodiscard]] const PlanetDrawRange* planet_ranges();
+[[nodiscard]] int planet_range_count();
+
+// Uploads image as a mipmapped 2-D texture into name (trilinear, clamped, the driver's
+// maximum anisotropy where offered). 1 when GL reports no error afterwards.
+[[nodiscard]] int upload_planet_texture(GLuint name, const HeadedImage& image);
+// 1 GL_LUMINANCE, 2 GL_LUMINANCE_ALPHA, 3 GL_RGB, 4 GL_RGBA; 0 for any other count.
+[[nodiscard]] GLenum gl_format_for_components(int components);
+[[nodiscard]] GLuint day_texture();      // day map, alpha = water mask (0 before init_earth)
+[[nodiscard]] GLuint cloud_texture();    // cloud cover, RGB on black (0 before init_earth)
+
+// A piece of the exploded planet; the explosion scene moves it.
+struct DebrisPiece {
+    double x, y, z;          // position (m)
+    double scale;            // uniform scale of the debris mesh part
+    double vx, vy, vz;       // velocity (m/s)
+    double ax, ay, az;       // rotation axis (unit)
+    double angle;            // rotation about the axis (degrees)
+    double spin;             // angular speed (degrees/s)
+    int32_t part;            // part of the debris mesh to draw (0 or 1)
+};
+// A spark of the exploded planet: a glow sprite.
+struct Spark {
+    float x, y, z;           // centre (m)
+    float half_size;         // m
+    float r, g, b, a;
+};
+// A point of the fireball halo: a glow sprite on a sphere.
+struct HaloPoint {
+    float x, y, z;           // m
+    float size;              // sprite half-size (m)
+};
+constexpr int debris_piece_count = 60;
+constexpr int spark_count = 128;
+constexpr int halo_bands = 15;
+// Scatters the 60 pieces and 128 sparks from the program's random sequence without
+// reseeding it: exactly 1 052 draws. Always 1.
+[[nodiscard]] int scatter_debris_and_sparks();
+// Points on rings 0 .. bands of a sphere of radius (m), seams not repeated: 302 for 15
+// bands. Stores a malloc'd array in *out (lives until exit). 1 success, 0 allocation failure.
+[[nodiscard]] int build_halo_points(HaloPoint** out, int bands, double radius);
+[[nodiscard]] DebrisPiece* debris_pieces();      // 60 records, written by the explosion scene
+[[nodiscard]] const Spark* sparks();             // 128 records
+[[nodiscard]] const HaloPoint* halo_points();    // 302 records for 15 bands; null before init_earth
+[[nodiscard]] int halo_point_count(int bands);   // sum of ring_points(i, bands) for i = 0 .. bands

@@ -3,6 +3,10 @@
 //   init_screenshot_textures();                          // loading phase
 //   draw_screenshot_panels(order, row, start, t, dt);    // each frame of its scene
 #pragma once
+#include <GL/gl.h>
+
+#include <cstdint>
+
 #include <cstdint>
 
 #include "core/curves.h"
@@ -36,6 +40,129 @@ void place_rocket(double t, double speed, double offset);  // translate (0, 0, -
 void draw_rocket_hull();                          // lit mesh, reflection combined on texture unit 0
 void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 32 pulsing flame sprites
 [[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
+
+// ---- Snowfield and ring tunnel ---------------------------------------------------------
+// One wrapping 256 x 256 height map streams under the two landscape layers: row slot j
+// (k = j - 16) spans z = -4k (map row R + j) to -4k - 4 (row R + j + 1), one quad per
+// column c = 0 .. 254 from x = c - 128 to c - 127, height h * 0.24705882 (0 .. 63) plus a
+// lift, grey min(h + 128, 255).
+//
+//   init_snowfield();                                  // loader step 2
+//   draw_snowfield_rocket(order, row, start, t, dt);   // scene 19
+//   draw_snowfield_glow(...);  draw_ring_tunnel(...);  // scenes 21 and 8
+[[nodiscard]] int init_snowfield();  // map, pine texture, tree columns, ring list; 0 when the arena is full
+int draw_snowfield_glow(int order, int row, int scene_start, int time_ms, int frame_ms);
+int draw_snowfield_rocket(int order, int row, int scene_start, int time_ms, int frame_ms);
+int draw_ring_tunnel(int order, int row, int scene_start, int time_ms, int frame_ms);
+
+// One terrain corner as the vertex array holds it. The colour bytes are kept as the
+// floats byte / 255 that GL makes of glColor4ub, so both forms light the same pixels.
+struct TerrainCorner {
+    float r, g, b, a;  // grey of the height, then the strip's alpha, 0 .. 1
+    float x, y, z;     // units
+};
+constexpr int terrain_quads_per_row = 255;
+constexpr int terrain_corners_per_row = terrain_quads_per_row * 4;
+// Writes the 1020 corners of row slot `slot` for map row index `row_index`, in drawing
+// order (per quad: front left, front right, back right, back left). map: 65 536 bytes.
+void terrain_strip_corners(const uint8_t* map, int row_index, int slot, float lift, uint8_t alpha,
+                           TerrainCorner* out);
+// Draws rows * 1020 corners as GL_QUADS from one vertex array (client state restored).
+void draw_terrain_corners(const TerrainCorner* corners, int rows);
+// Far band of the glowing snowfield: lift (k - 32) * 2 - z * 0.5 of slot k + 16 and its
+// alpha factor 1 - lift * 0.027777778.
+[[nodiscard]] float far_band_lift(int k, float z_offset);
+[[nodiscard]] float far_band_fade(float lift);
+
+// Scrolling state of a layer: z offset in units and map row index 0 .. 255.
+struct TerrainScroll {
+    float z;
+    int row;
+};
+// Toward the viewer at 512 units (128 rows) a second: z += 0.512 frame_ms; each time z
+// reaches 4 it drops by 4 and the row index grows by one (255 wraps to 0).
+void scroll_toward_viewer(TerrainScroll& scroll, int frame_ms);
+// Away from the viewer at 256 units a second: z -= 0.256 frame_ms; each time z reaches
+// -4 it rises by 4 and the row index drops by one (0 wraps to 255).
+void scroll_away_from_viewer(TerrainScroll& scroll, int frame_ms);
+// Tunnel rings: z += 0.384 frame_ms, kept below 32 by steps of 32.
+void scroll_ring_tunnel(float& z, int frame_ms);
+// Roll of the placed rocket: + 90 degrees a second, 360 taken off once when past 360.
+void advance_roll(float& roll, int frame_ms);
+
+// ---- Ornament scene ----------------------------------------------------------------------
+//   init_ornament_scene();                          // loader step 10
+//   draw_ornament_scene(order, row, start, t, dt);  // scene 17, after the sky backdrop
+constexpr int ornament_count = 8;
+struct Ornament {
+    double x, y, z;           // base position; y is also the rocket's trigger level
+    double spin;              // radians, grows by the picture's step every frame
+    double spin_phase;        // radians, -pi .. pi, added to spin
+    int state;                // 0 calm, 1 struck (for good); selects the picture
+    double sway_frequency;    // radians a second: 2.0923..., four times that when struck
+    double sway_phase;        // radians, -pi .. pi
+};
+// Loader step 10: the calm and struck fur textures (the embedded picture is changed in
+// place), the reflection map (handed to set_reflection_map) and the eight records.
+// 0 on a GL error, a failed mip upload or no scratch memory.
+[[nodiscard]] int init_ornament_scene();
+void render_reflection_map(GLuint texture);  // mirror-ball sky: blue gradient, green glow, sun
+int draw_ornament_scene(int order, int row, int scene_start, int time_ms, int frame_ms);
+// The eight records in their start state; draws two random values each (sway phase, then spin phase).
+void fill_ornaments();
+// End of a frame: each spin grows by its picture's step; every ornament is struck once
+// rocket_depth(time_ms, 1250/9, -500) is below its y.
+void update_ornaments(int time_ms);
+[[nodiscard]] const Ornament& ornament(int i);         // i in 0 .. 7
+[[nodiscard]] GLuint ornament_picture_texture(int state);  // 0 calm, 1 struck
+[[nodiscard]] float ornament_spin_step(int state);     // radians a frame: pi/128 calm, pi/4 struck
+void set_ornament_camera();                            // 52.5 degree view looking up 26.25 degrees
+void set_ornament_lights();                            // light 0's colours on, every other light off
+void place_ornament(double seconds, int i);            // base, swaying +-2 degrees at playback seconds
+void draw_ornament_stalk();                            // lit yellow-green stalk (mesh part 1)
+void place_ornament_head(int i);                       // up the stalk, turned by spin, scaled 1.6
+void draw_ornament_head(int i);                        // blended picture of its state (mesh part 0)
+// ---- The planet renderer (lengths in metres; the sun lies along +x of the sun frame) ----
+// A layer calls, each frame: projection and clear_to_black; its camera; push the
+// modelview; orient_sunlight; set_planet_lights; draw_sun_glare; pop; draw_planet.
+void clear_to_black();                        // clear colour (0, 0, 0, 0); colour and depth (mask on) buffers
+// Turns the modelview into the sun frame: the year (one turn in 365.2422 days, phase
+// year_phase turns), the 23.5-degree tilt and the day (one turn in 86 400 s). t in s.
+void orient_sunlight(double t, double year_phase, double day_phase);
+// Light 0 the sun along +x, lights 1-4 bluish fills 22.5 degrees around it, 5 and up off.
+void set_planet_lights();
+// Five flickering sun sprites where the sun's direction meets the far plane. When the
+// sun lies in front of the viewer it takes 15 values of the random sequence, none
+// otherwise. Leaves blending on, depth writes off, depth function GL_ALWAYS.
+void draw_sun_glare();
+// The planet mesh, lit day map then clouds added on the same front faces. t in s.
+void draw_planet(double t);
+[[nodiscard]] int planet_pass_day(double t);     // binds the day map, blending off; 1
+[[nodiscard]] int planet_pass_clouds(double t);  // binds the cloud map, added (ONE, ONE); 1
+
+// ---- The Earth scenes (lengths in metres, R = 6 378 159.8 m) ----
+struct HaloPoint;   // procgen/procgen.h
+int layer_earth_orbit(int order, int row, int scene_start, int time_ms, int frame_ms);      // 31/0, 34/32: one flight
+int layer_earth_lookat(int order, int row, int scene_start, int time_ms, int frame_ms);     // 46/0: Lapland, rocket
+int layer_earth_explosion(int order, int row, int scene_start, int time_ms, int frame_ms);  // 62/0: fireball, debris
+// 1 on the first call with a new scene_start: the Earth scenes' time origin becomes
+// time_ms * 0.001 s; 0 otherwise.
+[[nodiscard]] int is_new_scene(int scene_start, int time_ms);
+[[nodiscard]] double earth_scene_seconds(int time_ms);   // time_ms * 0.001 - the origin
+[[nodiscard]] double camera_rise_height(double t);       // camera y of camera_rise: -3R rising to -0.5R at 5 s
+void camera_rise(double t);                // modelview: the planet rising from below, north up
+void camera_look_at_home();                // modelview: from 3R above 70 N 90 E toward Lapland
+void camera_spin(double t);                // modelview: 3R away, 20 degrees/s about a tilted axis
+void place_on_surface(double a, double b);  // origin to the surface point (a, b) degrees, +z up
+void detonate_planet(double t, double dt);  // the planet until 4 s, then fireball, debris, sparks
+void set_fire_light();                     // light 5: a red point light at the planet's centre
+void draw_debris();                        // the 60 pieces, then the 128 sparks
+void move_debris(double dt);               // positions and angles forward by dt seconds
+void draw_fireball(double t);              // the halo sphere swelling from home; nothing at t <= 0
+// Glow sprites at the halo points of bands (sum of ring_points), sized point size x factor.
+void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, float g, float b, float a);
+[[nodiscard]] double fireball_depth(double t);  // u (0.19 - 0.01 u), u = t clamped to 0 .. 9.5; in R
+[[nodiscard]] double fireball_scale(double t);  // t (0.008 t + 0.2); the fireball's radius in R
 
 // ---- The launch: furniture over the Earth, the launch apparatus, the silo ----------
 // Layer (over the Earth): the table and sofa pictures fall from 600 pixels above and

@@ -46,6 +46,7 @@ void draw_panel_set(int set) {
 int init_screenshot_textures() {
     glGenTextures(8, panel_textures);
     glEnable(GL_TEXTURE_2D);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // tightly packed RGB rows
     for (int k = 0; k < 8; ++k) {
         const PanelPlace& p = panel_places[k % 4];
@@ -58,6 +59,7 @@ int init_screenshot_textures() {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    glPopClientAttrib();
     glDisable(GL_TEXTURE_2D);
     // Draws the panels once into the back buffer (cleared before the loading frame
     // shows) so that the driver builds its code for their state while loading.

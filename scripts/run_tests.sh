@@ -1,13 +1,18 @@
 #!/bin/sh
-# Sets up, builds and runs every test, then a short fuzzing run of the module
-# loader (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer),
-# then the Windows cross build and its tests under Wine.
+# Sets up, builds and runs every test; then the whole suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (./build-asan), a short fuzzing
+# run of the module loader (clang's libFuzzer with both sanitizers), and the
+# Windows cross build and its tests under Wine.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/build.sh
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 (cd build && ctest --output-on-failure -j "$(nproc)")
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$(nproc)"
+(cd build-asan && ctest --output-on-failure -j "$(nproc)")
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_FUZZ=ON -DXMASDEMO_TESTS=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null

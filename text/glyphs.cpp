@@ -57,7 +57,12 @@ GLuint alpha_texture(int width, int height, const uint8_t* pixels) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
+    // Rows of one byte per texel are packed tightly (4 x 8 has 4-byte rows, but its
+    // 2 x 4 mip level does not); the caller's pixel-store state comes back as it was.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_ALPHA8, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
+    glPopClientAttrib();
     return id;
 }
 

@@ -1,6 +1,8 @@
 // The billboard quad faces the camera whatever the modelview's rotation.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gfx/gfx.h"
 #include "tests/gl_context.h"
 
@@ -81,6 +83,60 @@ TEST(Billboard, UsesTheGivenColourAndHalfSize) {
     EXPECT_NEAR(inside.g, 153, 1);
     EXPECT_EQ(inside.b, 255);
     EXPECT_EQ(outside.b, 0);
+}
+
+// Many overlapping, blended, textured sprites: one vertex array gives exactly the
+// pixels of one call per quad.
+TEST(Billboard, BatchDrawsThePixelsOfSingleQuads) {
+    ASSERT_TRUE(gl_test_context());
+    float m[16];
+    rotated_view(m);
+    uint8_t texels[8 * 8 * 4];
+    for (int i = 0; i < 64; ++i) {
+        texels[i * 4 + 0] = uint8_t(i * 4);
+        texels[i * 4 + 1] = uint8_t(255 - i * 3);
+        texels[i * 4 + 2] = uint8_t(i * 37);
+        texels[i * 4 + 3] = uint8_t((i % 8) * 32 + 16);
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    struct Sprite { float x, y, z, h, r, g, b, a; };
+    std::vector<Sprite> list;
+    for (int i = 0; i < 300; ++i)
+        list.push_back({float(i % 23) * 0.6f - 6.5f, float(i % 17) * 0.6f - 4.8f, float(i % 5) * 0.3f,
+                        0.3f + float(i % 7) * 0.2f, float(i % 3) * 0.4f + 0.2f, float(i % 4) * 0.25f,
+                        1.0f - float(i % 5) * 0.2f, 0.25f + float(i % 4) * 0.25f});
+    for (const Sprite& s : list) draw_billboard_quad(m, s.x, s.y, s.z, s.h, s.r, s.g, s.b, s.a);
+    const std::vector<uint8_t> single = gl_read_rgba();
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<BillboardCorner> corners(list.size() * 4);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Sprite& s = list[i];
+        billboard_corners(m, s.x, s.y, s.z, s.h, s.r, s.g, s.b, s.a, &corners[i * 4]);
+    }
+    draw_billboard_batch(corners.data(), int(list.size()));
+    const std::vector<uint8_t> batched = gl_read_rgba();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDeleteTextures(1, &texture);
+
+    int covered = 0;
+    for (size_t i = 0; i < single.size(); i += 4) covered += single[i] | single[i + 1] | single[i + 2] ? 1 : 0;
+    EXPECT_GT(covered, 640 * 480 / 2);  // the sprites cover most of the screen
+    EXPECT_TRUE(single == batched);
+    GLint array_on = 1;
+    glGetIntegerv(GL_VERTEX_ARRAY, &array_on);
+    EXPECT_EQ(array_on, 0);  // client state restored
 }
 
 }  // namespace

@@ -140,6 +140,9 @@ void fluff_without_memory() {
 }
 
 TEST(Fluff, FailedScratchAllocationFailsAndLeavesThePicture) {
+    // The sanitizers reserve terabytes of address space for their shadow memory and
+    // stop the process on a failed allocation: the limit cannot be tried there.
+    if (SANITIZED_BUILD) GTEST_SKIP() << "address-space limits do not mix with the sanitizers";
     EXPECT_EXIT(fluff_without_memory(), testing::ExitedWithCode(3), "");
 }
 

@@ -25,6 +25,10 @@ int fake_swap_count() { return swaps; }
 
 void platform_set_headless(bool) {}
 bool platform_is_headless() { return false; }
+bool platform_display_available() {
+    fake_log("display");
+    return !script.no_display;
+}
 MessageBoxResult platform_ask_yes_no(const char* text, const char* caption) {
     fake_log(std::string("ask ") + text + " | " + caption);
     return script.yes_no_fails ? MessageBoxResult::failed : MessageBoxResult::no;
@@ -79,6 +83,9 @@ void remove_logs() {
     logs_of_test.clear();
 }
 
+// Where the run's child writes its stderr: next to its log.
+std::string errors_path(const std::string& log_path) { return log_path + ".stderr"; }
+
 // The log file of the current run: in the working folder, named after the test
 // and the run's index within it, so that a fresh child finds the same name.
 std::string run_log_path() {
@@ -95,14 +102,17 @@ std::string run_log_path() {
     }
     std::string path = "host_run_" + test + "_" + std::to_string(index++) + ".log";
     if (first_start()) {
-        std::remove(path.c_str());
-        logs_of_test.push_back(path);
+        for (const std::string& file : {path, errors_path(path)}) {
+            std::remove(file.c_str());
+            logs_of_test.push_back(file);
+        }
     }
     return path;
 }
 
 [[noreturn]] void run_child(const std::string& path, const FakeScript& s, const ShowContent& show,
                             std::vector<std::string> args) {
+    if (!std::freopen(errors_path(path).c_str(), "w", stderr)) std::_Exit(4);
     script = s;
     std::vector<char*> argv{const_cast<char*>("xmasdemo")};
     for (std::string& a : args) argv.push_back(a.data());
@@ -112,6 +122,7 @@ std::string run_log_path() {
     for (const std::string& line : log_lines) out << line << "\n";
     out << "exit " << code << "\n";
     out.close();
+    fflush(stderr);
     std::_Exit(out ? 0 : 3);
 }
 }  // namespace
@@ -123,8 +134,13 @@ HostRun run_host(const FakeScript& s, const ShowContent& show, std::vector<std::
     const std::string path = run_log_path();
     fflush(nullptr);
     EXPECT_EXIT(run_child(path, s, show, args), ::testing::ExitedWithCode(0), "");
-    std::ifstream in(path, std::ios::binary);
     std::string line;
+    std::ifstream errors(errors_path(path), std::ios::binary);
+    while (std::getline(errors, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a text-mode stream on Windows
+        run.errors.push_back(line);
+    }
+    std::ifstream in(path, std::ios::binary);
     while (std::getline(in, line)) {
         if (line.rfind("exit ", 0) == 0)
             run.exit_code = std::stoi(line.substr(5));

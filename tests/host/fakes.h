@@ -15,11 +15,13 @@ struct FakeScript {
     int quit_on_swap = -1;                        // raise quit during the pump after this many swaps
     bool yes_no_fails = false;                    // the question box cannot be shown
     double refresh_rate = 60.0;
+    bool no_display = false;                      // only an invisible video driver is there
 };
 
 // Runs demo_main(args) in a child with the fakes and returns the child's log and exit code.
 struct HostRun {
     std::vector<std::string> log;
+    std::vector<std::string> errors;   // the lines the child printed on stderr
     int exit_code = -1;
 };
 HostRun run_host(const FakeScript& script, const ShowContent& show, std::vector<std::string> args);

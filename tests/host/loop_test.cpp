@@ -118,9 +118,10 @@ TEST(HostLoop, StartUpAndLoadingPhaseOrder) {
     const HostRun run = run_host(script, make_show(words, std::size(words), steps, 13), {"--windowed"});
     ASSERT_EQ(run.exit_code, 0);
     // Window, music, helpers, then 13 loading frames and 63 fading ones before the music starts.
-    EXPECT_EQ(run.log.at(0), "open 640x480 window glimmer haven xmas demo 2003");
-    EXPECT_EQ(run.log.at(1), "music_init");
-    EXPECT_EQ(run.log.at(2), "init_gl_helpers");
+    EXPECT_EQ(run.log.at(0), "display");
+    EXPECT_EQ(run.log.at(1), "open 640x480 window glimmer haven xmas demo 2003");
+    EXPECT_EQ(run.log.at(2), "music_init");
+    EXPECT_EQ(run.log.at(3), "init_gl_helpers");
     EXPECT_EQ(lines_starting(run, "step ").size(), 13u);
     EXPECT_EQ(lines_starting(run, "music_start"), std::vector<std::string>{"music_start after 76 swaps"});
     EXPECT_TRUE(lines_starting(run, "layer ").empty());
@@ -178,4 +179,49 @@ TEST(HostLoop, FramePeriodFollowsTheRefreshRate) {
         ASSERT_EQ(layers.size(), 2u) << rate;
         EXPECT_NE(layers[1].find(" dt " + std::to_string(ms) + " "), std::string::npos) << rate << ": " << layers[1];
     }
+}
+
+TEST(HostLoop, WithoutADisplayTheShowNeverStarts) {
+    // No question, no window, no music: the run ends with an error before any of them.
+    const LoaderStep steps[] = {step0};
+    const uint32_t words[] = {1, 0, 0};
+    FakeScript script;
+    script.no_display = true;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--windowed"}, {"--fullscreen"}}) {
+        const HostRun run = run_host(script, make_show(words, std::size(words), steps, 1), args);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.log, std::vector<std::string>{"display"});
+    }
+}
+
+TEST(HostLoop, ShotsNotTakenAreNamedAndFailTheRun) {
+    // The run stops on the third playback frame: 34/10 has its picture, 35/0 and
+    // 34/60 never come, and the end names both with an error.
+    const LoaderStep steps[] = {step0};
+    FakeScript script;
+    script.positions = {{31, 0}, {34, 10}, {34, 20}, {35, 0}};
+    script.quit_on_swap = 66;  // 64 loading frames, then two of playback
+    const std::string dir = testing::TempDir() + "host_loop_shots";
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1),
+                                 {"--shots", dir, "--at", "35/0,L63,34/10,34/60"});
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_FALSE(run.errors.empty());
+    EXPECT_EQ(run.errors.back(), "xmasdemo: no picture for 34/60, 35/0 (the run stopped before them)");
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), "xmasdemo: wrote " + dir + "/shot-34-10.png"), 1);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), "xmasdemo: wrote " + dir + "/shot-L63.png"), 1);
+}
+
+TEST(HostLoop, AllShotsTakenEndsWithoutError) {
+    const LoaderStep steps[] = {step0};
+    FakeScript script;
+    script.positions = {{31, 0}, {34, 10}, {34, 20}, {35, 0}};
+    const std::string dir = testing::TempDir() + "host_loop_all_shots";
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1),
+                                 {"--shots", dir, "--at", "34/15,L0"});
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<std::string> reports;  // all but the progress lines
+    for (const std::string& line : run.errors)
+        if (line.find(" of show rendered") == std::string::npos) reports.push_back(line);
+    EXPECT_EQ(reports, (std::vector<std::string>{"xmasdemo: wrote " + dir + "/shot-L0.png",
+                                                 "xmasdemo: wrote " + dir + "/shot-34-15.png"}));
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
+#include "host/conducted.h"
 #include "host/show.h"
+#include "tests/gl_context.h"
 
 TEST(Show, BuiltInScriptDecodesToTwentySevenEntries) {
     ASSERT_EQ(arena_start(), 1);
@@ -42,5 +46,35 @@ TEST(Show, ScriptThatNamesNoLayerOrRunsShortIsRefused) {
     show.script_words = cut_short;
     show.script_word_count = std::size(cut_short);
     EXPECT_EQ(build_scene_table(show, &count), nullptr);
+    arena_release();
+}
+
+// Each loader step sets the pixel-store state its uploads need and puts it back,
+// so no step reads its pixels under the packing another step left behind; every
+// attribute push is popped.
+TEST(Show, LoaderStepsLeaveThePixelStoreStateAsTheyFoundIt) {
+    ASSERT_TRUE(gl_test_context());
+    ASSERT_EQ(arena_start(), 1);
+    ASSERT_EQ(init_gl_helpers(), 1);
+    const ShowContent show = builtin_show();
+    const GLenum names[] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
+                            GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST, GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH,
+                            GL_ATTRIB_STACK_DEPTH, GL_CLIENT_ATTRIB_STACK_DEPTH};
+    auto state = [&] {
+        std::vector<GLint> values;
+        for (GLenum name : names) {
+            GLint v = -1;
+            glGetIntegerv(name, &v);
+            values.push_back(v);
+        }
+        return values;
+    };
+    const std::vector<GLint> defaults = {4, 0, 0, 0, 0, 0, 4, 0, 0, 0};
+    ASSERT_EQ(state(), defaults);
+    for (uint32_t i = 0; i < show.loader_step_count; ++i) {
+        ASSERT_NE(show.loader_steps[i](), 0) << "loader step " << i;
+        EXPECT_EQ(state(), defaults) << "after loader step " << i;
+    }
+    release_gl_helpers();
     arena_release();
 }

@@ -273,7 +273,7 @@ TEST(XmLoad, CutShortSampleDataLoadsAsZeros) {
     auto spec = one_pattern_song();
     spec.instruments = {instrument_with(s)};
     std::vector<uint8_t> bytes = build_xm(spec);
-    bytes.resize(bytes.size() - 40);
+    bytes.erase(bytes.end() - 40, bytes.end());
     LoadedSong loaded(bytes);
     ASSERT_NE(loaded.song, nullptr);
     const Sample* smp = loaded.song->instruments[0].samples[0];
@@ -317,9 +317,36 @@ TEST(XmLoad, EveryTruncationLoadsOrFailsCleanly) {
         LoadedSong loaded(bytes);
         if (!loaded.song) continue;
         loaded_count++;
+        EXPECT_EQ(player_load_report().cut_short, cut < full.size()) << "cut at " << cut << " of " << full.size();
         ASSERT_TRUE(player_render_start(loaded.song));
         for (int b = 0; b < 3; b++) EXPECT_EQ(player_render_block(nullptr), 884);
         player_stop(loaded.song);
     }
     EXPECT_GT(loaded_count, 10);
+}
+
+// The report tells a module cut short, and one whose samples hold nothing, from a
+// complete one.
+TEST(XmLoad, ReportSaysWhatTheLoaderMadeUpFor) {
+    XmSampleSpec empty_sample;   // a header with no data
+    XmInstrumentSpec silent;
+    silent.samples = {empty_sample};
+    auto no_instruments = one_pattern_song();
+    auto only_empty_samples = one_pattern_song();
+    only_empty_samples.instruments = {silent, silent};
+    const std::vector<uint8_t> demo = build_xm(demo_song(4));
+    const std::vector<uint8_t> demo_cut(demo.begin(), demo.end() - 1);
+    struct Case { const char* what; std::vector<uint8_t> bytes; bool cut_short, has_sample_data; };
+    const Case cases[] = {
+        {"complete", demo, false, true},
+        {"last byte missing", demo_cut, true, true},
+        {"no instruments", build_xm(no_instruments), false, false},
+        {"only empty samples", build_xm(only_empty_samples), false, false},
+    };
+    for (const Case& c : cases) {
+        LoadedSong loaded(c.bytes);
+        ASSERT_NE(loaded.song, nullptr) << c.what;
+        EXPECT_EQ(player_load_report().cut_short, c.cut_short) << c.what;
+        EXPECT_EQ(player_load_report().has_sample_data, c.has_sample_data) << c.what;
+    }
 }

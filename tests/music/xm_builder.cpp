@@ -143,6 +143,7 @@ static int32_t buffer_read(void* dest, int32_t count, void* handle) {
     auto size = int32_t(f->bytes->size());
     if (count <= 0) return 0;
     if (count > size - f->position) count = size - f->position;
+    if (count <= 0) return 0;   // at or past the end (an empty buffer has no data pointer)
     std::memcpy(dest, f->bytes->data() + f->position, size_t(count));
     f->position += count;
     return count;

@@ -63,6 +63,12 @@ TEST(TerminalTextures, ScanBarRowsAndLogoParts) {
     const uint8_t rows[8] = {0, 7, 31, 127, 63, 31, 15, 7};
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 4; ++x) EXPECT_EQ(bar[size_t(y * 4 + x)], rows[y]) << x << "," << y;
+    // The 2 x 4 level averages pairs of rows; its 2-byte rows are packed tightly in
+    // the upload, so they come back in order rather than shifted by padding.
+    const std::vector<uint8_t> half = read_alpha(scan_bar_texture(), 1, 2, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_NEAR(half[size_t(y * 2 + x)], (rows[2 * y] + rows[2 * y + 1]) / 2, 1) << x << "," << y;
 
     ASSERT_EQ(raw_image_size(0), 9216u);
     const uint8_t* logo = raw_image(0);

@@ -3,10 +3,12 @@
 //   xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]
 // Without --seconds the song is rendered once through: until the order index wraps
 // to the restart position (at most one hour).
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 #include "music/music.h"
 #include "platform/file.h"
@@ -25,6 +27,31 @@ static void file_seek(void* handle, int32_t offset, uint8_t mode) {
     else if (mode == 2) std::fseek(f, 0, SEEK_END);
 }
 static int32_t file_tell(void* handle) { return int32_t(std::ftell(static_cast<std::FILE*>(handle))); }
+
+// A regular file that can be opened, or one line saying why not.
+static bool input_readable(const char* path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) {
+        std::fprintf(stderr, "xmrender: cannot read %s: %s\n", path, error.message().c_str());
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        std::fprintf(stderr, "xmrender: cannot read %s: it is a folder, not an XM module\n", path);
+        return false;
+    }
+    std::FILE* probe = std::fopen(path, "rb");
+    if (!probe) {
+        std::fprintf(stderr, "xmrender: cannot read %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    std::fclose(probe);
+    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, error) == 0 && !error) {
+        std::fprintf(stderr, "xmrender: cannot read %s: the file is empty, not an XM module\n", path);
+        return false;
+    }
+    return true;
+}
 
 static int usage() {
     std::fprintf(stderr, "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]\n");
@@ -63,17 +90,19 @@ int main(int argc, char** argv) {
     platform_file_limit_as_error();   // past a file size limit a write fails with EFBIG, reported like a full disk
     player_set_file_callbacks(file_open, file_close, file_read, file_seek, file_tell);
     player_set_output_format(uint32_t(rate));
-    std::FILE* probe = std::fopen(argv[1], "rb");
-    if (!probe) {
-        std::fprintf(stderr, "xmrender: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    std::fclose(probe);
+    if (!input_readable(argv[1])) return 1;
     Song* song = player_load(argv[1], nullptr);
     if (!song) {
         std::fprintf(stderr, "xmrender: cannot load %s: %s\n", argv[1], player_load_error());
         return 1;
     }
+    // The loader fills what a file lacks with zeros, as players do; say so once.
+    const LoadReport report = player_load_report();
+    if (report.cut_short || !report.has_sample_data)
+        std::fprintf(stderr, "xmrender: warning: %s %s\n", argv[1],
+                     !report.has_sample_data ? (report.cut_short ? "is cut short and holds no sample data: the render is silent"
+                                                                 : "holds no sample data: the render is silent")
+                                             : "is cut short: the missing part plays as silence");
     std::printf("%s: song length %d (restart %d), %d channels, %d instruments, %d patterns, %s frequencies, "
                 "speed %d, BPM %d\n",
                 argv[1], song->song_length, song->restart_position, song->channel_count, song->instrument_count,

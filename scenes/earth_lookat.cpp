@@ -1,0 +1,54 @@
+// The Earth seen from high above northern Siberia, looking at Lapland, while the
+// rocket comes from behind the viewer and flies away toward the planet. The rocket
+// has its own near and far planes and the front half of the depth range, so it
+// always lies in front of the planet.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+
+#include "scenes/earth_frame.h"
+#include "scenes/scenes.h"
+
+namespace {
+constexpr double rocket_speed = 13.88888888888889;   // units/s away from the viewer
+constexpr double rocket_start = -10.0;                // starts 10 units behind the viewer
+constexpr double day_phase = -0.125;
+}  // namespace
+
+int layer_earth_lookat(int, int, int scene_start, int time_ms, int) {
+    if (is_new_scene(scene_start, time_ms)) {
+        set_rocket_reflection(-1);
+        set_scene_clock(time_ms);
+    }
+    begin_earth_frame();
+    const double t = earth_scene_seconds(time_ms);
+    glDepthRange(0.5, 1.0);
+    glLoadIdentity();
+    camera_look_at_home();
+    glPushMatrix();
+    orient_sunlight(t, year_phase, day_phase);
+    set_planet_lights();
+    draw_sun_glare();
+    glPopMatrix();
+    draw_planet(t);
+
+    // The far plane stays 15 units beyond the rocket, the near plane 14.5 before it
+    // once that is more than 0.5.
+    const double k = rocket_depth(time_ms, rocket_speed, rocket_start);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(67.5, 4.0 / 3.0, 0.5 - std::min(k + 15.0, 0.0), 15.0 - k);
+    glDepthRange(0.0, 0.5);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPushMatrix();
+    camera_look_at_home();
+    orient_sunlight(t, year_phase, day_phase);
+    set_planet_lights();   // the rocket is lit from the planet's directions
+    glPopMatrix();
+    glTranslatef(-2.0f, 2.5f, 0.0f);
+    draw_rocket(time_ms, rocket_speed, rocket_start);
+    glPopAttrib();
+    return 0;
+}

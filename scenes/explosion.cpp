@@ -1,0 +1,143 @@
+// The planet explodes: it turns for four seconds while a fireball swells out of
+// Lapland, then it is gone and its pieces fly apart around a core of red fire,
+// among sparks. Lengths in metres, times in seconds from the scene's first frame.
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "gfx/gfx.h"
+#include "glext/glext.h"
+#include "procgen/procgen.h"
+#include "scenes/earth_frame.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+const MeshChunk* debris_root() { return static_cast<const MeshChunk*>(debris_mesh()); }
+
+// Glow sprites drawn additively, depth-tested but not written.
+void begin_glow_sprites() {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, glow_texture());
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_BLEND);
+}
+
+}  // namespace
+
+void set_fire_light() {
+    const float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};   // a point light at the planet's centre
+    const float diffuse[4] = {1.0f, 0.3f, 0.1f, 1.0f};
+    const float ambient[4] = {0.06f, 0.09f, 0.15f, 1.0f};
+    glLightfv(GL_LIGHT5, GL_POSITION, position);
+    glLightfv(GL_LIGHT5, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT5, GL_AMBIENT, ambient);
+    glEnable(GL_LIGHT5);
+}
+
+void draw_debris() {
+    const MeshChunk* mesh = debris_root();
+    mesh_bind_vertices(mesh);
+    mesh_lock_vertices(mesh);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+    // Rescaled, not renormalised: the rocks' shortened normals keep their burnt side dark.
+    glEnable(GL_RESCALE_NORMAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    for (int i = 0; i < debris_piece_count; ++i) {
+        const DebrisPiece& p = debris_pieces()[i];
+        glPushMatrix();
+        glTranslated(p.x, p.y, p.z);
+        glScaled(p.scale, p.scale, p.scale);
+        glRotated(p.angle, p.ax, p.ay, p.az);
+        mesh_draw_part(mesh, p.part);
+        glPopMatrix();
+    }
+    mesh_unlock_vertices(mesh);
+
+    glDisable(GL_RESCALE_NORMAL);
+    glDisable(GL_CULL_FACE);
+    begin_glow_sprites();
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    for (int i = 0; i < spark_count; ++i) {
+        const Spark& s = sparks()[i];
+        draw_billboard_quad(m, s.x, s.y, s.z, s.half_size, s.r, s.g, s.b, s.a);
+    }
+}
+
+void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, float g, float b, float a) {
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
+    begin_glow_sprites();
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const int count = halo_point_count(bands);
+    for (int i = 0; i < count; ++i) {
+        const HaloPoint& p = points[i];
+        draw_billboard_quad(m, p.x, p.y, p.z, float(p.size * size_factor), r, g, b, a);
+    }
+}
+
+void draw_fireball(double t) {
+    // At the first instant the fireball is a point and its sprite size unbounded
+    // (1.1 / 0): nothing is drawn until it has grown.
+    const double scale = fireball_scale(t);
+    if (!(scale > 0.0)) return;
+    glDisable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glTranslated(0.0, 0.0, -earth_radius * fireball_depth(t));
+    glScaled(scale, scale, scale);
+    glDepthRange(0.0, 0.9);
+    const double factor = std::max(3.0, 1.1 / scale);
+    const float alpha = float(std::clamp(4.0 - t, 0.0, 1.0));   // full until 3 s, gone at 4 s
+    // From 4 s on the sprites add alpha 0 x colour, exactly nothing, over most of the
+    // screen: skipping them leaves every pixel as it is and saves the fill.
+    if (alpha > 0.0f) draw_halo(halo_points(), halo_bands, factor, 1.0f, 0.5f, 0.2f, alpha);
+    glDepthFunc(GL_LESS);
+    glDepthRange(0.0, 1.0);
+}
+
+void detonate_planet(double t, double dt) {
+    if (t < 4.0) {
+        draw_planet(t);
+    } else {
+        set_fire_light();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_1D);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+        glEnable(GL_LIGHTING);
+        glColor4f(0.5f, 0.5f, 0.6f, 1.0f);
+        draw_debris();
+    }
+    if (t < 5.0) {
+        place_on_surface(home_a, home_b);
+        draw_fireball(t);
+    }
+    if (t >= 4.0) move_debris(dt);
+}
+
+int layer_earth_explosion(int, int, int scene_start, int time_ms, int frame_ms) {
+    (void)is_new_scene(scene_start, time_ms);
+    begin_earth_frame();
+    const double t = earth_scene_seconds(time_ms);
+    camera_spin(t);
+    glPushMatrix();
+    orient_sunlight(t, year_phase, 0.5);
+    set_planet_lights();
+    draw_sun_glare();
+    glPopMatrix();
+    detonate_planet(t, frame_ms * 0.001);
+    glPopAttrib();
+    return 0;
+}

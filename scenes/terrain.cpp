@@ -1,0 +1,83 @@
+// The streaming landscape's geometry and scrolling, shared by the two snowfield
+// layers: strips of quads over a wrapping height map, sent as vertex arrays.
+#include <GL/gl.h>
+
+#include <algorithm>
+
+#include "scenes/scenes.h"
+
+namespace {
+
+constexpr float height_scale = 0.24705882f;  // 63 / 255: a byte height in units
+
+float grey(int h) { return float(std::min(h + 128, 255)) / 255.0f; }
+
+TerrainCorner corner(const uint8_t* map_row, int column, float x, float z, float lift, float alpha) {
+    const int h = map_row[column];
+    const float g = grey(h);
+    return {g, g, g, alpha, x, float(h) * height_scale + lift, z};
+}
+
+}  // namespace
+
+void terrain_strip_corners(const uint8_t* map, int row_index, int slot, float lift, uint8_t alpha,
+                           TerrainCorner* out) {
+    const int k = slot - 16;
+    const float z_front = float(-4 * k), z_back = float(-4 * k - 4);
+    const int r = row_index + slot;
+    const float a = float(alpha) / 255.0f;
+    const uint8_t* front = map + (r & 255) * 256;
+    const uint8_t* back = map + ((r + 1) & 255) * 256;
+    for (int c = 0; c < terrain_quads_per_row; ++c) {
+        const float x0 = float(c - 128), x1 = float(c - 127);
+        *out++ = corner(front, c, x0, z_front, lift, a);
+        *out++ = corner(front, c + 1, x1, z_front, lift, a);
+        *out++ = corner(back, c + 1, x1, z_back, lift, a);
+        *out++ = corner(back, c, x0, z_back, lift, a);
+    }
+}
+
+void draw_terrain_corners(const TerrainCorner* corners, int rows) {
+    if (rows <= 0) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_INDEX_ARRAY);
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glColorPointer(4, GL_FLOAT, sizeof(TerrainCorner), &corners[0].r);
+    glVertexPointer(3, GL_FLOAT, sizeof(TerrainCorner), &corners[0].x);
+    glDrawArrays(GL_QUADS, 0, rows * terrain_corners_per_row);
+    glPopClientAttrib();
+}
+
+float far_band_lift(int k, float z_offset) { return float(k - 32) * 2.0f - z_offset * 0.5f; }
+
+float far_band_fade(float lift) { return 1.0f - lift * 0.027777778f; }
+
+void scroll_toward_viewer(TerrainScroll& scroll, int frame_ms) {
+    scroll.z = float(scroll.z + 512.0 * (frame_ms * 0.001));
+    while (scroll.z >= 4.0f) {
+        scroll.z -= 4.0f;
+        scroll.row = (scroll.row + 1) & 255;
+    }
+}
+
+void scroll_away_from_viewer(TerrainScroll& scroll, int frame_ms) {
+    scroll.z = float(scroll.z - frame_ms * 0.001 * 256.0);
+    while (scroll.z <= -4.0f) {
+        scroll.z += 4.0f;
+        scroll.row = (scroll.row - 1) & 255;
+    }
+}
+
+void scroll_ring_tunnel(float& z, int frame_ms) {
+    z = float(z + 384.0 * (frame_ms * 0.001));
+    while (z >= 32.0f) z -= 32.0f;
+}
+
+void advance_roll(float& roll, int frame_ms) {
+    roll = float(roll + 90.0 * (frame_ms * 0.001));
+    if (roll > 360.0f) roll -= 360.0f;
+}

@@ -1,0 +1,210 @@
+// The landscape's strips, far band and scrolling, and the vertex-array terrain
+// against one call per vertex.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <vector>
+
+#include "procgen/procgen.h"
+#include "scenes/scenes.h"
+#include "tests/gl_context.h"
+
+namespace {
+
+TEST(TerrainStrip, CornersFollowTheMapWithRowWrap) {
+    std::vector<uint8_t> map(65536, 0);
+    map[255 * 256 + 0] = 10;    // row 255: the front edge of slot 5 from row index 250
+    map[255 * 256 + 1] = 200;
+    map[0 * 256 + 0] = 127;     // row 0 (256 wrapped): its back edge
+    map[0 * 256 + 1] = 255;
+    map[255 * 256 + 254] = 60;
+    map[255 * 256 + 255] = 128;
+    map[0 * 256 + 255] = 1;
+    std::vector<TerrainCorner> out(terrain_corners_per_row);
+    terrain_strip_corners(map.data(), 250, 5, 1.5f, 200, out.data());
+    // k = -11: front edge at z = 44, back edge at z = 40.
+    struct Want { int index; uint8_t grey; float x, y, z; };
+    const Want wants[] = {
+        {0, 138, -128, 10 * 0.24705882f + 1.5f, 44},   {1, 255, -127, 200 * 0.24705882f + 1.5f, 44},
+        {2, 255, -127, 255 * 0.24705882f + 1.5f, 40},  {3, 255, -128, 127 * 0.24705882f + 1.5f, 40},
+        {4, 255, -127, 200 * 0.24705882f + 1.5f, 44},  {5, 128, -126, 1.5f, 44},
+        {1016, 188, 126, 60 * 0.24705882f + 1.5f, 44}, {1017, 255, 127, 128 * 0.24705882f + 1.5f, 44},
+        {1018, 129, 127, 1 * 0.24705882f + 1.5f, 40},  {1019, 128, 126, 1.5f, 40},
+    };
+    for (const Want& w : wants) {
+        const TerrainCorner& c = out[w.index];
+        EXPECT_EQ(c.r, float(w.grey) / 255.0f) << w.index;
+        EXPECT_EQ(c.g, c.r) << w.index;
+        EXPECT_EQ(c.b, c.r) << w.index;
+        EXPECT_EQ(c.a, 200.0f / 255.0f) << w.index;
+        EXPECT_EQ(c.x, w.x) << w.index;
+        EXPECT_FLOAT_EQ(c.y, w.y) << w.index;
+        EXPECT_EQ(c.z, w.z) << w.index;
+    }
+}
+
+TEST(TerrainStrip, FarBandRisesAndFades) {
+    EXPECT_FLOAT_EQ(far_band_lift(32, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(far_band_lift(47, 0.0f), 30.0f);
+    EXPECT_FLOAT_EQ(far_band_lift(40, -3.0f), 17.5f);
+    EXPECT_EQ(uint8_t(far_band_fade(far_band_lift(32, 0.0f)) * 255.0f), 255);
+    EXPECT_EQ(uint8_t(far_band_fade(far_band_lift(47, -2.0f)) * 255.0f), 35);  // (1 - 31 / 36) * 255
+}
+
+TEST(TerrainScroll, TowardTheViewerStepsRowsAndWraps) {
+    struct Case { float z; int row; int frame_ms; float want_z; int want_row; };
+    const Case cases[] = {
+        {0.0f, 7, 0, 0.0f, 7},         // 0 ms: nothing moves
+        {2.5f, 7, 0, 2.5f, 7},
+        {4.0f, 0, 0, 0.0f, 1},         // the initial 4 becomes 0 and one row
+        {0.0f, 7, 5, 2.56f, 7},        // 2.56 units, no row yet
+        {1.0f, 250, 100, 0.2f, 7},     // 51.2 units: 13 rows, 250 + 13 wraps to 7
+        {0.0f, 255, 8, 0.096f, 0},     // 4.096: exactly one row, 255 -> 0
+        {3.0f, 10, 2000, 3.0f, 10},    // 1024 units: 256 rows, all the way round
+    };
+    for (const Case& c : cases) {
+        TerrainScroll s{c.z, c.row};
+        scroll_toward_viewer(s, c.frame_ms);
+        EXPECT_NEAR(s.z, c.want_z, 1e-3) << c.frame_ms;
+        EXPECT_EQ(s.row, c.want_row) << c.frame_ms;
+        EXPECT_GE(s.z, 0.0f);
+        EXPECT_LT(s.z, 4.0f);
+    }
+}
+
+TEST(TerrainScroll, AwayFromTheViewerStepsRowsBackAndWraps) {
+    struct Case { float z; int row; int frame_ms; float want_z; int want_row; };
+    const Case cases[] = {
+        {-1.0f, 9, 0, -1.0f, 9},
+        {-4.0f, 0, 0, 0.0f, 255},      // the initial -4 becomes 0, row 0 wraps to 255
+        {0.0f, 9, 10, -2.56f, 9},
+        {-1.0f, 3, 100, -2.6f, 253},   // 25.6 units: 6 rows back past 0
+        {0.0f, 0, 1000, 0.0f, 192},    // 256 units: 64 rows
+    };
+    for (const Case& c : cases) {
+        TerrainScroll s{c.z, c.row};
+        scroll_away_from_viewer(s, c.frame_ms);
+        EXPECT_NEAR(s.z, c.want_z, 1e-3) << c.frame_ms;
+        EXPECT_EQ(s.row, c.want_row) << c.frame_ms;
+        EXPECT_GT(s.z, -4.0f);
+        EXPECT_LE(s.z, 0.0f);
+    }
+}
+
+TEST(TerrainScroll, TunnelAndRoll) {
+    float z = 4.0f;
+    scroll_ring_tunnel(z, 0);
+    EXPECT_EQ(z, 4.0f);
+    scroll_ring_tunnel(z, 100);  // + 38.4
+    EXPECT_NEAR(z, 10.4f, 1e-4);
+    scroll_ring_tunnel(z, 1000);  // + 384 = 12 rings
+    EXPECT_NEAR(z, 10.4f, 1e-3);
+    float roll = 350.0f;
+    advance_roll(roll, 0);
+    EXPECT_EQ(roll, 350.0f);
+    advance_roll(roll, 200);  // 368 -> 8
+    EXPECT_NEAR(roll, 8.0f, 1e-4);
+    roll = 300.0f;
+    advance_roll(roll, 1000);  // 390 -> 30
+    EXPECT_NEAR(roll, 30.0f, 1e-4);
+}
+
+// The landscape view of the glowing snowfield: perspective, fog, smooth shading.
+void landscape_view(float z) {
+    glViewport(0, 0, 640, 480);
+    glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, double(4.0f / 3.0f), 1.0, 512.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, -24.0f, z);
+    const float fog[4] = {0.25f, 0.1f, 0.0f, 1.0f};
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, 160.0f);
+    glFogfv(GL_FOG_COLOR, fog);
+    glDisable(GL_BLEND);
+}
+
+// One call per vertex, straight from the map: ground rows 0 .. 47, then the blended far band.
+void draw_immediate(const uint8_t* map, int R, float z) {
+    auto h = [&](int c, int r) { return int(map[(r & 255) * 256 + c]); };
+    auto corner = [&](int c, int r, float zz, float lift, uint8_t a) {
+        const uint8_t g = uint8_t(h(c, r) + 128 > 255 ? 255 : h(c, r) + 128);
+        glColor4ub(g, g, g, a);
+        glVertex3f(float(c - 128), float(h(c, r)) * 0.24705882f + lift, zz);
+    };
+    for (int j = 0; j < 64; ++j) {
+        if (j == 48) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        const int k = j - 16, r = R + j;
+        const float lift = j < 48 ? 0.0f : float(k - 32) * 2.0f - z * 0.5f;
+        const uint8_t a = j < 48 ? 255 : uint8_t((1.0f - lift * 0.027777778f) * 255.0f);
+        const float zf = float(-4 * k), zb = float(-4 * k - 4);
+        glBegin(GL_QUADS);
+        for (int c = 0; c < 255; ++c) {
+            corner(c, r, zf, lift, a);
+            corner(c + 1, r, zf, lift, a);
+            corner(c + 1, r + 1, zb, lift, a);
+            corner(c, r + 1, zb, lift, a);
+        }
+        glEnd();
+    }
+}
+
+void draw_arrays(const uint8_t* map, int R, float z) {
+    std::vector<TerrainCorner> corners(64 * terrain_corners_per_row);
+    for (int j = 0; j < 64; ++j) {
+        const float lift = j < 48 ? 0.0f : far_band_lift(j - 16, z);
+        const uint8_t a = j < 48 ? 255 : uint8_t(far_band_fade(lift) * 255.0f);
+        terrain_strip_corners(map, R, j, lift, a, &corners[j * terrain_corners_per_row]);
+    }
+    draw_terrain_corners(corners.data(), 48);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw_terrain_corners(&corners[48 * terrain_corners_per_row], 16);
+}
+
+TEST(TerrainStrip, VertexArraysDrawThePixelsOfOneCallPerVertex) {
+    ASSERT_TRUE(gl_test_context());
+    static HeightMap map;
+    make_height_map(map, 0x1337BEEF, 2048);
+    for (const int R : {0, 200, 230}) {  // 230 + 63 reads rows past 255
+        const float z = -1.75f;
+        landscape_view(z);
+        draw_immediate(map.cell, R, z);
+        const std::vector<uint8_t> immediate = gl_read_rgba();
+        landscape_view(z);
+        draw_arrays(map.cell, R, z);
+        const std::vector<uint8_t> arrays = gl_read_rgba();
+        int sky = 0;
+        for (size_t i = 0; i < immediate.size(); i += 4) sky += immediate[i + 2] == 77 ? 1 : 0;
+        EXPECT_LT(sky, 640 * 480 / 2) << R;  // the ground fills most of the view
+        int differ = 0, first = -1;
+        for (size_t i = 0; i < immediate.size(); ++i)
+            if (immediate[i] != arrays[i]) {
+                if (first < 0) first = int(i);
+                ++differ;
+            }
+        EXPECT_EQ(differ, 0) << "row index " << R << ", first at byte " << first;
+    }
+    glDisable(GL_FOG);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace
