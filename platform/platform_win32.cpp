@@ -128,6 +128,15 @@ MessageBoxResult show_box(HWND owner, const char* text, const char* caption, UIN
 
 void platform_set_headless(bool headless) { platform.headless = headless; }
 bool platform_is_headless() { return platform.headless; }
+// A process in a service's window station (no one logged on at it) draws windows
+// nobody sees; an interactive station is visible.
+bool platform_display_available() {
+    if (platform.headless) return false;
+    USEROBJECTFLAGS flags{};
+    HWINSTA station = GetProcessWindowStation();
+    if (!station || !GetUserObjectInformationA(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) return true;
+    return (flags.dwFlags & WSF_VISIBLE) != 0;
+}
 
 MessageBoxResult platform_ask_yes_no(const char* text, const char* caption) {
     if (platform.headless) return MessageBoxResult::failed;
