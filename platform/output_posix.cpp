@@ -53,8 +53,7 @@ bool platform_program_on_path(const char* program) {
     size_t start = 0;
     while (start <= dirs.size()) {
         const size_t colon = std::min(dirs.find(':', start), dirs.size());
-        std::string dir = dirs.substr(start, colon - start);
-        if (dir.empty()) dir = ".";
+        const std::string dir = colon > start ? dirs.substr(start, colon - start) : std::string(".");
         const std::string candidate = dir + "/" + program;
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0)
