@@ -71,6 +71,9 @@ int release_gl_helpers();                // deletes the quadric; always 1
 [[nodiscard]] int make_ramp_texture(GLuint texture);  // fills it; 1 when no GL error is pending
 // Plain substring search for "GL_EXT_texture_filter_anisotropic" in an extension string.
 [[nodiscard]] bool offers_anisotropic_filtering(const char* extensions);
+// True on drivers whose anisotropic sampler crashes or stalls (llvmpipe): textures keep
+// isotropic filtering there.
+[[nodiscard]] bool anisotropic_filtering_breaks_driver();
 // When the driver offers anisotropic filtering, sets the bound texture of target to its maximum.
 void set_max_anisotropy(GLenum target);
 void draw_unit_sphere();                 // radius 1, 50 x 50, back faces culled, no depth test

@@ -48,13 +48,6 @@ bool open_capture_framebuffer(int width, int height) {
     return false;
 }
 
-// Mesa 22's llvmpipe crashes while compiling its sampler for a 1-D texture with
-// anisotropy above 1; there the ramp keeps the default (isotropic) filtering.
-bool anisotropic_1d_crashes_driver() {
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return renderer && std::strncmp(renderer, "llvmpipe", 8) == 0;
-}
-
 void close_capture_framebuffer() {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(outer_framebuffer));
     glDeleteFramebuffersEXT(1, &capture_framebuffer);
@@ -63,6 +56,15 @@ void close_capture_framebuffer() {
 }
 
 }  // namespace
+
+// Mesa 22's llvmpipe crashes while compiling its sampler for a 1-D texture with
+// anisotropy above 1, and on 2-D textures seen at grazing angles its anisotropic
+// sampler can take tens of seconds for one frame (the exploding planet fills the
+// screen). There textures keep the default (isotropic) filtering.
+bool anisotropic_filtering_breaks_driver() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && std::strncmp(renderer, "llvmpipe", 8) == 0;
+}
 
 bool offers_anisotropic_filtering(const char* extensions) {
     return extensions && std::strstr(extensions, "GL_EXT_texture_filter_anisotropic");
@@ -81,7 +83,7 @@ int make_ramp_texture(GLuint texture) {
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    if (!anisotropic_1d_crashes_driver()) set_max_anisotropy(GL_TEXTURE_1D);
+    if (!anisotropic_filtering_breaks_driver()) set_max_anisotropy(GL_TEXTURE_1D);
     uint8_t texels[512];
     for (int i = 0; i < 256; ++i) texels[2 * i] = texels[2 * i + 1] = uint8_t(i);
     glTexImage1D(GL_TEXTURE_1D, 0, GL_LUMINANCE_ALPHA, 256, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, texels);

@@ -150,7 +150,7 @@ int upload_planet_texture(GLuint name, const HeadedImage& image) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    set_max_anisotropy(GL_TEXTURE_2D);
+    if (!anisotropic_filtering_breaks_driver()) set_max_anisotropy(GL_TEXTURE_2D);
     const GLenum format = gl_format_for_components(int(image.bytes_per_pixel));
     gluBuild2DMipmaps(GL_TEXTURE_2D, GLint(format), GLsizei(image.width), GLsizei(image.height), format,
                       GL_UNSIGNED_BYTE, image.pixels);

@@ -214,8 +214,9 @@ TEST(PlanetTextures, InitEarthBuildsEverythingWithTheMaximumAnisotropy) {
     const HeadedImage* images[] = {day_map_image(), cloud_map_image(), sun_sprite_image()};
     const GLint formats[] = {GL_RGBA, GL_RGB, GL_LUMINANCE};
     const bool anisotropic = offers_anisotropic_filtering(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+    // The driver's maximum, except where its anisotropic sampler stalls (isotropic, 1).
     GLfloat most = 1.0f;
-    if (anisotropic) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    if (anisotropic && !anisotropic_filtering_breaks_driver()) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(names[i], 0u) << i;
         glBindTexture(GL_TEXTURE_2D, names[i]);
