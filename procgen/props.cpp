@@ -45,9 +45,8 @@ GLUquadric* textured_quadric() {
     return q;
 }
 
-// A chrome cylinder of the given radius and length along +z, sphere-mapped.
-GLuint build_chrome_cylinder_list(double radius, double length) {
-    const GLuint list = glGenLists(1);
+// Starts compiling `list` with white, sphere-mapped chrome_texture on.
+void begin_chrome_list(GLuint list) {
     glNewList(list, GL_COMPILE);
     glEnable(GL_TEXTURE_2D);
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
@@ -56,14 +55,25 @@ GLuint build_chrome_cylinder_list(double radius, double length) {
     glEnable(GL_TEXTURE_GEN_T);
     glBindTexture(GL_TEXTURE_2D, chrome);
     glColor4f(1, 1, 1, 1);
+}
+
+// Turns the texturing of begin_chrome_list off again and ends the list.
+void end_chrome_list() {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+    glEndList();
+}
+
+// A chrome cylinder of the given radius and length along +z, sphere-mapped.
+GLuint build_chrome_cylinder_list(double radius, double length) {
+    const GLuint list = glGenLists(1);
+    begin_chrome_list(list);
     if (GLUquadric* q = textured_quadric()) {
         gluCylinder(q, radius, radius, length, 16, 1);
         gluDeleteQuadric(q);
     }
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glEndList();
+    end_chrome_list();
     return list;
 }
 
@@ -225,14 +235,7 @@ void build_beveled_box_list(float x, float y, float z, float centre_y, GLuint li
         return p;
     };
 
-    glNewList(list, GL_COMPILE);
-    glEnable(GL_TEXTURE_2D);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glBindTexture(GL_TEXTURE_2D, chrome);
-    glColor4f(1, 1, 1, 1);
+    begin_chrome_list(list);
 
     glBegin(GL_QUADS);
     // The six faces: axis a at its full extent, the other two within +-3/4.
@@ -291,10 +294,7 @@ void build_beveled_box_list(float x, float y, float z, float centre_y, GLuint li
             }
     glEnd();
 
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_2D);
-    glEndList();
+    end_chrome_list();
 }
 
 GLuint chrome_texture() { return chrome; }

@@ -76,14 +76,7 @@ int layer_frog_eyes(int, int, int, int time_ms, int) {
     }
     glDisable(GL_TEXTURE_2D);
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1.3333333333333333, 1, 256);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotatef(90, 0, 1, 0);
-    glTranslatef(25, 5, 0);
-    draw_rocket(time_ms, 128, -128);
+    draw_rocket_crossing(time_ms);
     glPopAttrib();
     return 0;
 }

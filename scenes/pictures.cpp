@@ -184,15 +184,7 @@ int layer_leaning_tower(int, int, int, int time_ms, int) {
     glTexCoord2f(0, 1);
     glVertex2f(-128, 0);
     glEnd();
-    // The rocket crosses the view from right to left, 25 units ahead, at 128 units/s.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1.3333333333333333, 1, 256);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glRotatef(90, 0, 1, 0);
-    glTranslatef(25, 5, 0);
-    draw_rocket(time_ms, 128, -128);
+    draw_rocket_crossing(time_ms);
     glPopAttrib();
     return 0;
 }

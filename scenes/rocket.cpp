@@ -2,6 +2,7 @@
 // reflection, its exhaust of camera-facing glow sprites (a pulsing flame and a
 // jittering smoke trail), and the scene clock its flight is measured from.
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cmath>
 
@@ -142,4 +143,15 @@ int init_exhaust_tables() {
         smoke[i] = {float(14 * d), float(4 * (d + 0.4)), grey, grey, grey, float(e)};
     }
     return 1;
+}
+
+void draw_rocket_crossing(int time_ms) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1.3333333333333333, 1, 256);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(90, 0, 1, 0);
+    glTranslatef(25, 5, 0);
+    draw_rocket(time_ms, 128, -128);
 }

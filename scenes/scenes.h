@@ -36,6 +36,9 @@ void set_reflection_map(int texture);             // written once by the ornamen
 // rolling 30 degrees/s) with its exhaust. Consumes 64 values of the random sequence.
 // Leaves the modelview matrix as place_rocket left it; restores every attribute.
 void draw_rocket(int time_ms, double speed, double offset);
+// The rocket crossing the view from right to left, 25 units ahead at 128 units/s, in
+// its own 60-degree perspective (the frog and tower scenes). Sets both matrices.
+void draw_rocket_crossing(int time_ms);
 void place_rocket(double t, double speed, double offset);  // translate (0, 0, -(t speed + offset)), roll t * 30 deg
 void draw_rocket_hull();                          // lit mesh, reflection combined on texture unit 0
 void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 32 pulsing flame sprites
