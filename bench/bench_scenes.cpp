@@ -19,7 +19,7 @@ bool scene_content() {
         platform_set_headless(true);
         return platform_open_window(640, 480, false, "bench") && arena_start() && load_motion_curves() &&
                init_chrome_envmap() && init_glow_and_silo() && init_screen_images() &&
-               init_window_scene_textures() && init_scene_props() && init_exhaust_tables();
+               init_window_scene_textures() && init_scene_props() && init_exhaust_tables() && init_snowfield();
     }();
     return ready;
 }
@@ -55,6 +55,13 @@ void BM_window_scene_rocket(benchmark::State& s) {
     run_scene(s, 58, {layer_backdrop_sky, draw_window_scene_rocket}, {15}, 800);
 }
 void BM_backdrop_warm(benchmark::State& s) { run_scene(s, 59, {layer_backdrop_warm}, {}, 800); }
+void BM_ring_tunnel(benchmark::State& s) { run_scene(s, 36, {draw_ring_tunnel}, {16}, 800); }
+void BM_snowfield_rocket(benchmark::State& s) {
+    run_scene(s, 55, {layer_backdrop_sky, draw_snowfield_rocket}, {0}, 800);
+}
+void BM_snowfield_glow(benchmark::State& s) {
+    run_scene(s, 59, {layer_backdrop_warm, draw_snowfield_glow}, {}, 800);
+}
 
 BENCHMARK(BM_button_press)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_snowfall)->Unit(benchmark::kMillisecond);
@@ -64,6 +71,9 @@ BENCHMARK(BM_frog_eyes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_leaning_tower)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_window_scene_rocket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_backdrop_warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ring_tunnel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_snowfield_rocket)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_snowfield_glow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
