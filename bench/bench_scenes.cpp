@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "procgen/procgen.h"
 #include "scenes/scenes.h"
+#include "text/text.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ bool scene_content() {
         platform_set_headless(true);
         return platform_open_window(640, 480, false, "bench") && arena_start() && load_motion_curves() &&
                init_chrome_envmap() && init_glow_and_silo() && init_screen_images() &&
-               init_window_scene_textures() && init_scene_props() && init_exhaust_tables() && init_snowfield();
+               init_window_scene_textures() && init_scene_props() && init_exhaust_tables() && init_snowfield() &&
+               init_terminal_textures() && init_noise_textures();
     }();
     return ready;
 }
@@ -55,6 +57,9 @@ void BM_window_scene_rocket(benchmark::State& s) {
     run_scene(s, 58, {layer_backdrop_sky, draw_window_scene_rocket}, {15}, 800);
 }
 void BM_backdrop_warm(benchmark::State& s) { run_scene(s, 59, {layer_backdrop_warm}, {}, 800); }
+void BM_terminal_page(benchmark::State& s) {
+    run_scene(s, 1, {layer_terminal_backdrop, layer_transmission_page_1, layer_noise_overlay}, {}, 800);
+}
 void BM_ring_tunnel(benchmark::State& s) { run_scene(s, 36, {draw_ring_tunnel}, {16}, 800); }
 void BM_snowfield_rocket(benchmark::State& s) {
     run_scene(s, 55, {layer_backdrop_sky, draw_snowfield_rocket}, {0}, 800);
@@ -71,6 +76,7 @@ BENCHMARK(BM_frog_eyes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_leaning_tower)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_window_scene_rocket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_backdrop_warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_terminal_page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ring_tunnel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_snowfield_rocket)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_snowfield_glow)->Unit(benchmark::kMillisecond);

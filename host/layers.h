@@ -16,14 +16,3 @@ enum LayerId : unsigned {
 
 // Name of a layer of the built-in table ("layer_earth_orbit").
 [[nodiscard]] const char* layer_id_name(unsigned id);
-// Draws the stand-in of a layer not built yet: a coloured band labelled with the
-// layer's name and the scene number.
-void draw_placeholder(unsigned id, int time_ms);
-template <LayerId id>
-int placeholder_layer(int, int, int, int time_ms, int) {
-    draw_placeholder(id, time_ms);
-    return 0;
-}
-// A stand-in for a loader step not built yet: draws one placeholder band into the back
-// buffer (the loading frame clears it) so the driver builds its code early, and succeeds.
-int placeholder_step();

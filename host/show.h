@@ -34,7 +34,7 @@ struct ShowContent {
     size_t script_word_count;
     const LayerFn* layers;           // layer functions by index
     size_t layer_count;
-    const char* const* layer_names;  // for placeholders and the benchmark report
+    const char* const* layer_names;  // for the benchmark report
     const LoaderStep* loader_steps;
     uint32_t loader_step_count;
 };
