@@ -76,6 +76,11 @@ int release_gl_helpers();                // deletes the quadric; always 1
 [[nodiscard]] bool anisotropic_filtering_breaks_driver();
 // When the driver offers anisotropic filtering, sets the bound texture of target to its maximum.
 void set_max_anisotropy(GLenum target);
+// The bound 2-D texture: wrap (S and T alike), minification and magnification filters.
+void set_texture_sampling(GLint wrap, GLint min_filter, GLint mag_filter);
+// Sets light's position (transformed by the current modelview), diffuse and ambient
+// colours (RGBA) and enables it.
+void enable_light(GLenum light, const float* position, const float* diffuse, const float* ambient);
 void draw_unit_sphere();                 // radius 1, 50 x 50, back faces culled, no depth test
 // Unit sphere through the ramp: incoming colour where the ramp is 1, (r, g, b, a) where 0;
 // reflection-mapped S and T. State changes are not undone.

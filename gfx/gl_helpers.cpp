@@ -77,6 +77,20 @@ void set_max_anisotropy(GLenum target) {
     glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, most);
 }
 
+void set_texture_sampling(GLint wrap, GLint min_filter, GLint mag_filter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+}
+
+void enable_light(GLenum light, const float* position, const float* diffuse, const float* ambient) {
+    glLightfv(light, GL_POSITION, position);
+    glLightfv(light, GL_DIFFUSE, diffuse);
+    glLightfv(light, GL_AMBIENT, ambient);
+    glEnable(light);
+}
+
 int make_ramp_texture(GLuint texture) {
     glGetError();
     glBindTexture(GL_TEXTURE_1D, texture);

@@ -47,10 +47,7 @@ GLuint* upload_image_tiles(const uint8_t* pixels, uint32_t width, uint32_t heigh
     for (unsigned i = 0; i < rows; ++i) {
         for (unsigned j = 0; j < columns; ++j) {
             glBindTexture(GL_TEXTURE_2D, tiles[j + i * columns]);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
             glGetError();
             const size_t first = size_t(width) * tile_offset(height, i) + tile_offset(width, j);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(nth_largest_bit(width, j)),

@@ -41,6 +41,13 @@ void direction(double theta, double phi, double out[3]) {
     out[2] = std::cos(theta);
 }
 
+// A uniformly random unit direction from two draws: phi first, then theta.
+void random_direction(double out[3]) {
+    const double phi = unit_draw() * 2.0 * pi;
+    const double theta = std::acos(2.0 * unit_draw() - 1.0);
+    direction(theta, phi, out);
+}
+
 const MeshChunk* debris_root() { return static_cast<const MeshChunk*>(debris_mesh()); }
 
 }  // namespace
@@ -146,10 +153,7 @@ GLenum gl_format_for_components(int components) {
 int upload_planet_texture(GLuint name, const HeadedImage& image) {
     glGetError();
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     if (!anisotropic_filtering_breaks_driver()) set_max_anisotropy(GL_TEXTURE_2D);
     const GLenum format = gl_format_for_components(int(image.bytes_per_pixel));
     gluBuild2DMipmaps(GL_TEXTURE_2D, GLint(format), GLsizei(image.width), GLsizei(image.height), format,
@@ -165,10 +169,8 @@ int scatter_debris_and_sparks() {
     const double r = camera_radius;
     const int parts = mesh_part_count(debris_root());
     for (DebrisPiece& p : pieces) {
-        const double phi = unit_draw() * 2.0 * pi;
-        const double theta = std::acos(2.0 * unit_draw() - 1.0);
         double d[3];
-        direction(theta, phi, d);
+        random_direction(d);
         const double distance = unit_draw() * 0.75 * r;
         p.x = distance * d[0];
         p.y = distance * d[1];
@@ -190,10 +192,8 @@ int scatter_debris_and_sparks() {
         p.part = parts > 0 ? draw % parts : 0;
     }
     for (Spark& s : spark_table) {
-        const double phi = unit_draw() * 2.0 * pi;
-        const double theta = std::acos(2.0 * unit_draw() - 1.0);
         double d[3];
-        direction(theta, phi, d);
+        random_direction(d);
         const double distance = unit_draw() * 0.4 * r;
         s.x = float(distance * d[0]);
         s.y = float(distance * d[1]);

@@ -58,6 +58,12 @@ void rotate_image(uint32_t* dst, const uint32_t* src, int width, int height, int
 // (0, centre_y, 0) with its twelve edges bevelled at 45 degrees from 3/4 of each extent.
 void build_beveled_box_list(float x, float y, float z, float centre_y, GLuint list);
 [[nodiscard]] GLuint chrome_texture();    // grey-band sphere map (0 before step 1)
+// Turns on 2-D texturing and sphere-map generation of S and T, and binds chrome_texture
+// (state left on for the caller's attribute push to restore).
+void use_chrome_sphere_map();
+// Compiles and returns a display list of a white chrome cylinder (radius, length along
+// +z, slices around it) with normals facing GLU_OUTSIDE or GLU_INSIDE; texturing off at its end.
+[[nodiscard]] GLuint build_chrome_cylinder_list(double radius, double length, int slices, GLenum orientation);
 [[nodiscard]] GLuint glow_texture();      // soft white glow sprite (0 before step 3)
 [[nodiscard]] GLuint ring_disks_list();   // four concentric flat rings, radii 0-4, 8-12, 16-20, 24-28
 [[nodiscard]] GLuint silo_wall_list();    // open octagonal tube, radius 128, length 256 along +z

@@ -34,12 +34,13 @@ int chrome_row_value(int row) {
     return int(191.0 + 64.0 * std::cos(double(angle)));
 }
 
-// A textured quadric as the eyeball and the cylinders use it.
-GLUquadric* textured_quadric() {
+// A textured quadric as the eyeball and the cylinders use it, normals facing out
+// (GLU_OUTSIDE) or in (GLU_INSIDE).
+GLUquadric* textured_quadric(GLenum orientation) {
     GLUquadric* q = gluNewQuadric();
     if (!q) return nullptr;
     gluQuadricNormals(q, GLU_SMOOTH);
-    gluQuadricOrientation(q, GLU_OUTSIDE);
+    gluQuadricOrientation(q, orientation);
     gluQuadricDrawStyle(q, GLU_FILL);
     gluQuadricTexture(q, GL_TRUE);
     return q;
@@ -48,12 +49,7 @@ GLUquadric* textured_quadric() {
 // Starts compiling `list` with white, sphere-mapped chrome_texture on.
 void begin_chrome_list(GLuint list) {
     glNewList(list, GL_COMPILE);
-    glEnable(GL_TEXTURE_2D);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glBindTexture(GL_TEXTURE_2D, chrome);
+    use_chrome_sphere_map();
     glColor4f(1, 1, 1, 1);
 }
 
@@ -65,17 +61,6 @@ void end_chrome_list() {
     glEndList();
 }
 
-// A chrome cylinder of the given radius and length along +z, sphere-mapped.
-GLuint build_chrome_cylinder_list(double radius, double length) {
-    const GLuint list = glGenLists(1);
-    begin_chrome_list(list);
-    if (GLUquadric* q = textured_quadric()) {
-        gluCylinder(q, radius, radius, length, 16, 1);
-        gluDeleteQuadric(q);
-    }
-    end_chrome_list();
-    return list;
-}
 
 struct Vec3 { float x, y, z; };
 
@@ -99,6 +84,26 @@ float& component(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y :
 
 }  // namespace
 
+void use_chrome_sphere_map() {
+    glEnable(GL_TEXTURE_2D);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glBindTexture(GL_TEXTURE_2D, chrome);
+}
+
+GLuint build_chrome_cylinder_list(double radius, double length, int slices, GLenum orientation) {
+    const GLuint list = glGenLists(1);
+    begin_chrome_list(list);
+    if (GLUquadric* q = textured_quadric(orientation)) {
+        gluCylinder(q, radius, radius, length, slices, 1);
+        gluDeleteQuadric(q);
+    }
+    end_chrome_list();
+    return list;
+}
+
 int init_chrome_envmap() {
     static uint32_t pixels[256 * 256];
     for (int i = 0; i < 256; ++i) {
@@ -110,10 +115,7 @@ int init_chrome_envmap() {
     glBindTexture(GL_TEXTURE_2D, chrome);
     gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    set_texture_sampling(GL_CLAMP, GL_LINEAR, GL_LINEAR);
     return 1;
 }
 
@@ -134,10 +136,7 @@ int init_glow_and_silo() {
     glBindTexture(GL_TEXTURE_2D, glow);
     gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    set_texture_sampling(GL_CLAMP, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     glDisable(GL_TEXTURE_2D);
 
     GLUquadric* disks = gluNewQuadric();
@@ -172,10 +171,7 @@ int init_scene_props() {
     glBindTexture(GL_TEXTURE_2D, tower);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, raw_image(11));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
 
     // The eye: white with a grey ring row and a black pupil row at the +z pole.
     uint8_t eye_pixels[8 * 8];
@@ -184,17 +180,14 @@ int init_scene_props() {
     glBindTexture(GL_TEXTURE_2D, eye);
     gluBuild2DMipmaps(GL_TEXTURE_2D, 1, 8, 8, GL_LUMINANCE, GL_UNSIGNED_BYTE, eye_pixels);  // 8-byte rows
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    set_texture_sampling(GL_CLAMP, GL_NEAREST, GL_NEAREST);
     glDisable(GL_TEXTURE_2D);
 
     eyeball = glGenLists(1);
     glNewList(eyeball, GL_COMPILE);
     glBindTexture(GL_TEXTURE_2D, eye);
     glColor4f(1, 1, 1, 1);
-    if (GLUquadric* q = textured_quadric()) {
+    if (GLUquadric* q = textured_quadric(GLU_OUTSIDE)) {
         gluSphere(q, 1, 8, 8);
         gluDeleteQuadric(q);
     }
@@ -204,8 +197,8 @@ int init_scene_props() {
     build_beveled_box_list(1, 8, 8, -3, slab);
     cube = glGenLists(1);
     build_beveled_box_list(6, 6, 6, 0, cube);
-    bolt = build_chrome_cylinder_list(1, 12);
-    shaft = build_chrome_cylinder_list(4, 80);
+    bolt = build_chrome_cylinder_list(1, 12, 16, GLU_OUTSIDE);
+    shaft = build_chrome_cylinder_list(4, 80, 16, GLU_OUTSIDE);
 
     // The snow layers tile across the screen, so their single textures repeat.
     glEnable(GL_TEXTURE_2D);
@@ -214,10 +207,7 @@ int init_scene_props() {
         if (!tiles) continue;
         glBindTexture(GL_TEXTURE_2D, tiles[0]);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        set_texture_sampling(GL_REPEAT, GL_NEAREST, GL_NEAREST);
     }
     glDisable(GL_TEXTURE_2D);
     return 1;

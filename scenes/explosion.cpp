@@ -32,10 +32,7 @@ void set_fire_light() {
     const float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};   // a point light at the planet's centre
     const float diffuse[4] = {1.0f, 0.3f, 0.1f, 1.0f};
     const float ambient[4] = {0.06f, 0.09f, 0.15f, 1.0f};
-    glLightfv(GL_LIGHT5, GL_POSITION, position);
-    glLightfv(GL_LIGHT5, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT5, GL_AMBIENT, ambient);
-    glEnable(GL_LIGHT5);
+    enable_light(GL_LIGHT5, position, diffuse, ambient);
 }
 
 void draw_debris() {

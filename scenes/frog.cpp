@@ -60,10 +60,7 @@ int layer_frog_eyes(int, int, int, int time_ms, int) {
     glLoadIdentity();
     glEnable(GL_LIGHTING);
     const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.7f, 0.7f, 0.7f, 1}, from_viewer[4] = {0, 0, 1, 0};
-    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, from_viewer);
-    glEnable(GL_LIGHT1);
+    enable_light(GL_LIGHT1, from_viewer, diffuse, ambient);
     glTranslatef(-15, -8.5f, -40);
     glEnable(GL_TEXTURE_2D);
     for (const float offset : {1.0f, -1.0f}) {

@@ -51,12 +51,7 @@ void perspective(double fov_degrees, double near_plane, double far_plane) {
 // The launcher's chrome ring wall (radius 6, height 32 along +y) and the two flaps
 // in the plane x = 6, each height by width; sphere-mapped chrome.
 void draw_ring_and_flaps(float height, float width) {
-    glEnable(GL_TEXTURE_2D);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glBindTexture(GL_TEXTURE_2D, chrome_texture());
+    use_chrome_sphere_map();
     glBegin(GL_QUADS);
     // The angle is stepped in single precision; the loop makes exactly 32 quads.
     const float step = 3.14159265f / 16;
@@ -185,13 +180,8 @@ int layer_rocket_launch(int, int, int, int, int) {
 
 void draw_silo() {
     glEnable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
+    use_chrome_sphere_map();
     glShadeModel(GL_FLAT);
-    glBindTexture(GL_TEXTURE_2D, chrome_texture());
     glColor4f(0.25f, 0.25f, 0.25f, 1);
     glPushMatrix();
     glTranslatef(0, -128, 0);
@@ -248,10 +238,7 @@ int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
     const float light_position[4] = {0.3f, 1, 0.4f, 0};
     const float light_colour[4] = {1, 1, 1, 1};
     const float ambient[4] = {0.25f, 0.25f, 0.3f, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, light_colour);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-    glEnable(GL_LIGHT0);
+    enable_light(GL_LIGHT0, light_position, light_colour, ambient);
 
     glColor4f(1, 1, 1, 1);
     glTranslatef(0, rocket_height + 4, 0);

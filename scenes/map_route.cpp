@@ -69,10 +69,7 @@ int layer_map_route(int, int, int, int, int frame_ms) {
     glTranslatef(320, c6.y, -1);
     glEnable(GL_LIGHTING);
     const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.7f, 0.7f, 0.7f, 1}, from_right[4] = {1, 0, 0, 0};
-    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, from_right);
-    glEnable(GL_LIGHT1);
+    enable_light(GL_LIGHT1, from_right, diffuse, ambient);
     update_route_heading(route, rocket);
     // Columns: the nose (-z) along the heading on the map, +y toward the viewer.
     const float hx = route.heading.x, hy = route.heading.y;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/random.h"
+#include "gfx/gfx.h"
 #include "glext/glext.h"
 #include "procgen/procgen.h"
 #include "scenes/scenes.h"
@@ -57,9 +58,7 @@ void restore_texture_state(const TextureState& s) {
 void set_light(GLenum light, float x, float y, float z, const float* diffuse) {
     const float position[4] = {x, y, z, 0.0f};
     const float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glLightfv(light, GL_POSITION, position);
-    glLightfv(light, GL_DIFFUSE, diffuse);
-    glLightfv(light, GL_AMBIENT, ambient);
+    enable_light(light, position, diffuse, ambient);
 }
 
 }  // namespace

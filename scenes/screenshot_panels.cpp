@@ -53,11 +53,8 @@ int init_screenshot_textures() {
         glBindTexture(GL_TEXTURE_2D, panel_textures[k]);
         gluBuild2DMipmaps(GL_TEXTURE_2D, 4, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, raw_image(1 + k));
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         // Nearest in both directions: texels map one to one, the mip levels are never sampled.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
     }
     glPopClientAttrib();
     glDisable(GL_TEXTURE_2D);

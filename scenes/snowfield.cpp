@@ -60,7 +60,9 @@ void begin_3d_layer() {
     glDisable(GL_TEXTURE_GEN_T);
 }
 
-void use_landscape_view(float far_plane, float z_offset) {
+// Depth-tested, culled, colour-material view of 45 degrees out to far_plane units; the
+// modelview is left at identity.
+void use_perspective_view(float far_plane) {
     begin_3d_layer();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
@@ -69,9 +71,14 @@ void use_landscape_view(float far_plane, float z_offset) {
     glShadeModel(GL_SMOOTH);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, double(4.0f / 3.0f), 1.0, far_plane);
+    gluPerspective(45.0, double(4.0f / 3.0f), 1.0, double(far_plane));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+// The camera 24 units above height 0, the ground shifted by z_offset.
+void use_landscape_view(float far_plane, float z_offset) {
+    use_perspective_view(far_plane);
     glTranslatef(0.0f, -24.0f, z_offset);
 }
 
@@ -125,36 +132,13 @@ int init_snowfield() {
         std::memcpy(pine + row * 512, raw_image(27) + (127 - row) * 512, 512);
     gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, pine);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    set_texture_sampling(GL_CLAMP, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     glDisable(GL_TEXTURE_2D);
 
     // The sequence continues after the height map's draws.
     for (int& column : tree_columns) column = random_next() & 255;
 
-    ring_list = glGenLists(1);
-    glNewList(ring_list, GL_COMPILE);
-    glEnable(GL_TEXTURE_2D);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
-    glBindTexture(GL_TEXTURE_2D, chrome_texture());
-    glColor4f(1, 1, 1, 1);
-    if (GLUquadric* q = gluNewQuadric()) {
-        gluQuadricNormals(q, GLU_SMOOTH);
-        gluQuadricOrientation(q, GLU_INSIDE);
-        gluQuadricDrawStyle(q, GLU_FILL);
-        gluQuadricTexture(q, GL_TRUE);
-        gluCylinder(q, 64.0, 64.0, 16.0, 32, 1);
-        gluDeleteQuadric(q);
-    }
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glEndList();
+    ring_list = build_chrome_cylinder_list(64.0, 16.0, 32, GLU_INSIDE);
     return 1;
 }
 
@@ -261,16 +245,7 @@ int draw_ring_tunnel(int, int, int, int time_ms, int frame_ms) {
     const float dx = (p.x - 320.0f) * 0.1f, dy = (240.0f - p.y) * 0.1f;
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    begin_3d_layer();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, double(4.0f / 3.0f), 1.0, 256.0);
-    glMatrixMode(GL_MODELVIEW);
+    use_perspective_view(256.0f);
     use_linear_fog(128.0f, 256.0f, 0.0f, 0.0f, 0.0f);
     for (int i = 0; i < 16; ++i) {
         glLoadIdentity();

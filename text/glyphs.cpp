@@ -46,13 +46,6 @@ char** page_three = nullptr;   // arena table of 13 slots
 // longer glow below.
 constexpr uint8_t scan_bar_rows[8] = {0, 7, 31, 127, 63, 31, 15, 7};
 
-void clamp_nearest() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-}
-
 GLuint alpha_texture(int width, int height, const uint8_t* pixels) {
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -76,10 +69,7 @@ void make_glyph_textures() {
         const int p = found ? int(found - alphabet) : -1;
         if (p < 0 || p >= alphabet_glyphs) continue;
         const GLuint id = alpha_texture(8, 8, bitmaps + p * glyph_bytes);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        set_texture_sampling(GL_CLAMP_TO_EDGE, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST);
         glyphs.texture[c] = int(id);
         atlas_cell[c] = int8_t(p);
     }
@@ -99,7 +89,7 @@ void make_glyph_atlas() {
     glGenTextures(1, &atlas);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, atlas_size, atlas_size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
-    clamp_nearest();
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
 }
 
 void make_noise_texture(GLuint* id, uint8_t* pixels) {
@@ -117,10 +107,7 @@ void make_noise_texture(GLuint* id, uint8_t* pixels) {
     glBindTexture(GL_TEXTURE_2D, *id);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_ALPHA8, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    set_texture_sampling(GL_REPEAT, GL_LINEAR, GL_LINEAR);
 }
 
 // Writes the expansion of a consonant symbol at out[i]; returns the letters written.
@@ -190,13 +177,13 @@ int init_terminal_textures() {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 4; ++x) bar[y * 4 + x] = scan_bar_rows[y];
     scan_bar = alpha_texture(4, 8, bar);
-    clamp_nearest();
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
 
     const uint8_t* logo_pixels = raw_image(0);
     logo.left = alpha_texture(256, 32, logo_pixels);
-    clamp_nearest();
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
     logo.right = alpha_texture(32, 32, logo_pixels + 256 * 32);
-    clamp_nearest();
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
     glDisable(GL_TEXTURE_2D);
 
     char name[8];
