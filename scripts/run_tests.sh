@@ -12,21 +12,7 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"
-# LeakSanitizer's stop-the-world tracer now and then crashes in the exit of a process
-# that has the GL driver's threads ("Tracer caught signal 11"), a fault of the sanitizer
-# runtime, not a leak. Tests that failed only that way run once more; any other failure
-# stands.
-log=build-asan/ctest.log
-if ! (cd build-asan && ctest --output-on-failure -j "$(nproc)") >"$log" 2>&1; then
-  cat "$log"
-  failed=$(grep -c -E '\*\*\*(Failed|Exception|Timeout|Not Run)' "$log" || true)
-  crashed=$(grep -c 'Tracer caught signal' "$log" || true)
-  if [ "$failed" -eq 0 ] || [ "$failed" -ne "$crashed" ]; then exit 1; fi
-  echo "run_tests: $failed test(s) failed only by the leak checker's tracer crash; running them again"
-  (cd build-asan && ctest --output-on-failure --rerun-failed)
-else
-  cat "$log"
-fi
+(cd build-asan && ctest --output-on-failure -j "$(nproc)")
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_FUZZ=ON -DXMASDEMO_TESTS=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
