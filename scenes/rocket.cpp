@@ -145,6 +145,19 @@ int init_exhaust_tables() {
     return 1;
 }
 
+void use_rocket_perspective(float far_plane) {
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glShadeModel(GL_SMOOTH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, double(4.0f / 3.0f), 1.0, double(far_plane));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 void draw_rocket_crossing(int time_ms) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

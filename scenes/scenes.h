@@ -39,6 +39,9 @@ void draw_rocket(int time_ms, double speed, double offset);
 // The rocket crossing the view from right to left, 25 units ahead at 128 units/s, in
 // its own 60-degree perspective (the frog and tower scenes). Sets both matrices.
 void draw_rocket_crossing(int time_ms);
+// Depth test, back-face culling, colour material (ambient and diffuse) and smooth shading
+// in a 45-degree 4:3 perspective from 1 to far_plane units; the modelview at identity.
+void use_rocket_perspective(float far_plane);
 void place_rocket(double t, double speed, double offset);  // translate (0, 0, -(t speed + offset)), roll t * 30 deg
 void draw_rocket_hull();                          // lit mesh, reflection combined on texture unit 0
 void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 32 pulsing flame sprites

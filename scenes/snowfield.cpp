@@ -60,20 +60,10 @@ void begin_3d_layer() {
     glDisable(GL_TEXTURE_GEN_T);
 }
 
-// Depth-tested, culled, colour-material view of 45 degrees out to far_plane units; the
-// modelview is left at identity.
+// A clean 3-D layer in the rocket's 45-degree view out to far_plane units.
 void use_perspective_view(float far_plane) {
     begin_3d_layer();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, double(4.0f / 3.0f), 1.0, double(far_plane));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    use_rocket_perspective(far_plane);
 }
 
 // The camera 24 units above height 0, the ground shifted by z_offset.

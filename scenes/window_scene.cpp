@@ -118,16 +118,7 @@ int draw_window_scene_rocket(int order, int row, int, int time_ms, int frame_ms)
     draw_room(visit_snow_phase, 15, sprite_textures[visit_sprite.frame], late ? facing_left : facing_right);
     // The rocket waits outside the view to the upper left until order 58, then slides
     // in a quarter of a second to its place left of Santa.
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, double(4.0f / 3.0f), 1, 64);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    use_rocket_perspective(64.0f);
     const float travel = visit_sprite.travel;
     glTranslatef(-6 - travel, travel - 0.5f, -15);
     glRotatef(-90, 0, 1, 0);
