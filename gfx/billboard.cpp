@@ -1,5 +1,7 @@
 // The camera-facing sprite: a quad spanned by the eye's x and y axes expressed
 // in the current object coordinates (the first two rows of the modelview).
+#include <cmath>
+
 #include "gfx/gfx.h"
 
 void draw_billboard_quad(const float* m, float x, float y, float z, float h, float r, float g, float b,
@@ -57,4 +59,21 @@ void begin_screen_2d(double width, double height) {
     glOrtho(0, width, height, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+float billboard_eye_fade(const float* m, float x, float y, float z, float h) {
+    // Eye coordinates of the centre; the modelview's scale (the length of its first
+    // row) turns the half-size into eye units, so scaled frames fade alike.
+    const float ex = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const float ey = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float ez = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const float half = h * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+    if (!(half > 0.0f)) return 1.0f;
+    const float distance = std::sqrt(ex * ex + ey * ey + ez * ez);
+    // 0 with the eye inside the sprite, 1 from fade_end half-sizes away, smooth between.
+    constexpr float fade_end = 4.0f;
+    const float u = (distance / half - 1.0f) / (fade_end - 1.0f);
+    if (u <= 0.0f) return 0.0f;
+    if (u >= 1.0f) return 1.0f;
+    return u * u * (3.0f - 2.0f * u);
 }

@@ -28,10 +28,69 @@ int rocket_reflection = -1;        // texture id on the hull, -1 for none
 int reflection_map = 0;            // written by the ornament scene's loader step
 ExhaustSparkle flame[exhaust_rows];  // written once at load, drawn additively
 ExhaustSparkle smoke[exhaust_rows];  // written once at load, alpha-blended
+// Direction toward the hull's key light in eye coordinates (w = 0): the rocket's own,
+// from the viewer's upper left, unless a layer lends its sun for one drawing.
+constexpr float own_key_light[4] = {-0.35f, 0.45f, 0.82f, 0.0f};
+float key_light[4] = {own_key_light[0], own_key_light[1], own_key_light[2], 0.0f};
 
 const MeshChunk* rocket_root() { return static_cast<const MeshChunk*>(rocket_mesh()); }
 
+// One exhaust sprite at (x, y, z) of half-size h in the row's colour, faded as the eye
+// nears it: the trail streams toward the viewer when the rocket flies away, and a sprite
+// around the eye would grey out the whole view. A sprite faded to nothing is not sent.
+void draw_exhaust_sprite(const float* m, float x, float y, float z, float h, const ExhaustSparkle& row) {
+    const float a = row.a * billboard_eye_fade(m, x, y, z, h);
+    if (a <= 0.0f) return;
+    draw_billboard_quad(m, x, y, z, h, row.r, row.g, row.b, a);
+}
+
+// The hull's own light rig, whatever lights the layer left: a white key light (with a
+// chrome highlight), a cool fill from the lower right and an ambient term that follows
+// the hull's colour, all fixed to the eye. Every light the layer had on is turned off;
+// the caller's attribute pop brings them back.
+void light_rocket_hull() {
+    GLint lights = 8;
+    glGetIntegerv(GL_MAX_LIGHTS, &lights);
+    for (int i = 2; i < lights; ++i) glDisable(GLenum(GL_LIGHT0 + i));
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const float key_diffuse[4] = {1.5f, 1.5f, 1.45f, 1.0f};
+    const float key_specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+    const float fill_position[4] = {0.6f, -0.35f, 0.7f, 0.0f};
+    const float fill_diffuse[4] = {0.55f, 0.6f, 0.75f, 1.0f};
+    const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float ambient[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, key_light);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, key_diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, key_specular);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 180.0f);
+    glLightfv(GL_LIGHT1, GL_POSITION, fill_position);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, fill_diffuse);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, none);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, none);
+    glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 180.0f);
+    glPopMatrix();
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+    const float specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 24.0f);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glEnable(GL_NORMALIZE);
+}
+
 }  // namespace
+
+void set_rocket_key_light(const float* eye_direction) {
+    const float* d = eye_direction ? eye_direction : own_key_light;
+    for (int i = 0; i < 3; ++i) key_light[i] = d[i];
+    key_light[3] = 0.0f;
+}
 
 void set_scene_clock(int time_ms) { clock_origin = time_ms * 0.001; }
 
@@ -92,10 +151,18 @@ void draw_rocket_hull() {
     glDisable(GL_TEXTURE_3D);
     glEnable(GL_LIGHTING);
     glDisable(GL_BLEND);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    light_rocket_hull();
+    // Ambient and diffuse both take the caller's colour, set here because tracking
+    // only copies a colour given after it is switched on.
+    float colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     mesh_bind_vertices(rocket_root());
     mesh_draw_part(rocket_root(), 0);
+    glPopClientAttrib();
 }
 
 void draw_rocket_exhaust(double t) {
@@ -115,20 +182,21 @@ void draw_rocket_exhaust(double t) {
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
 
-    // Smoke shivers by up to half a unit toward +x and +y each frame: two draws a row, x first.
+    // Smoke shivers by up to half a unit toward +x and +y each frame: two draws a row, x
+    // first. The draws happen for every row, drawn or faded out, so the sequence after
+    // a rocket is the same wherever the eye is.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     for (const ExhaustSparkle& row : smoke) {
         const float jx = float(random_next()) / 32767.0f;
         const float jy = float(random_next()) / 32767.0f;
-        draw_billboard_quad(m, jx * 0.5f, jy * 0.5f, row.z + nozzle_z, row.size, row.r, row.g, row.b, row.a);
+        draw_exhaust_sprite(m, jx * 0.5f, jy * 0.5f, row.z + nozzle_z, row.size, row);
     }
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_BLEND);
     const double pulse = 1.0 + 0.2 * std::cos(30.0 * t);
-    for (const ExhaustSparkle& row : flame)
-        draw_billboard_quad(m, 0, 0, row.z + nozzle_z, float(row.size * pulse), row.r, row.g, row.b, row.a);
+    for (const ExhaustSparkle& row : flame) draw_exhaust_sprite(m, 0, 0, row.z + nozzle_z, float(row.size * pulse), row);
 }
 
 int init_exhaust_tables() {

@@ -43,7 +43,13 @@ void draw_rocket_crossing(int time_ms);
 // in a 45-degree 4:3 perspective from 1 to far_plane units; the modelview at identity.
 void use_rocket_perspective(float far_plane);
 void place_rocket(double t, double speed, double offset);  // translate (0, 0, -(t speed + offset)), roll t * 30 deg
-void draw_rocket_hull();                          // lit mesh, reflection combined on texture unit 0
+// Lit mesh, reflection combined on texture unit 0. It lights itself (key, fill and
+// ambient fixed to the eye, the layer's lights off), so call it inside an attribute
+// push, as draw_rocket does; its client arrays are left as it found them.
+void draw_rocket_hull();
+// Key light of the next hull drawings: a direction toward the light in eye coordinates
+// (3 floats; a layer passes its sun), or null for the rocket's own from the upper left.
+void set_rocket_key_light(const float* eye_direction);
 void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 32 pulsing flame sprites
 [[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
 

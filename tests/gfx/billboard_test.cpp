@@ -140,3 +140,35 @@ TEST(Billboard, BatchDrawsThePixelsOfSingleQuads) {
 }
 
 }  // namespace
+
+// The near-eye fade: nothing with the eye inside the sprite, full strength from four
+// half-sizes away, rising between; measured in eye units whatever the frame's scale.
+TEST(Billboard, FadesAsTheEyeNearsTheSprite) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // A frame scaled by 10 and moved 5 eye units back: object z = -1 lies 15 units away.
+    const float scaled[16] = {10, 0, 0, 0, 0, 10, 0, 0, 0, 0, 10, 0, 0, 0, -5, 1};
+    const struct { const float* m; float x, y, z, h, lo, hi; } cases[] = {
+        {identity, 0, 0, 0, 1, 0, 0},            // centred on the eye
+        {identity, 0.5f, 0, -0.5f, 2, 0, 0},     // the eye inside it
+        {identity, 0, 0, -2, 2, 0, 0},           // touching the eye
+        {identity, 0, 0, -8, 2, 1, 1},           // four half-sizes away
+        {identity, 30, 40, -100, 2, 1, 1},       // far off
+        {identity, 0, 0, 3, 1, 0.7f, 0.8f},      // behind the eye counts by distance too: 3 half-sizes
+        {identity, 0, 0, -5, 2, 0.15f, 0.5f},    // in between: 2.5 half-sizes
+        {scaled, 0, 0, -1, 0.5f, 0.7f, 0.8f},    // 15 units, half-size 5: as the line below
+        {identity, 0, 0, -15, 5, 0.7f, 0.8f},
+    };
+    for (const auto& c : cases) {
+        const float f = billboard_eye_fade(c.m, c.x, c.y, c.z, c.h);
+        EXPECT_GE(f, c.lo) << c.x << " " << c.y << " " << c.z << " " << c.h;
+        EXPECT_LE(f, c.hi) << c.x << " " << c.y << " " << c.z << " " << c.h;
+    }
+    EXPECT_FLOAT_EQ(billboard_eye_fade(scaled, 0, 0, -1, 0.5f), billboard_eye_fade(identity, 0, 0, -15, 5));
+    // It only ever grows with distance.
+    float last = 0;
+    for (float d = 0; d < 10; d += 0.25f) {
+        const float f = billboard_eye_fade(identity, 0, 0, -d, 2);
+        EXPECT_GE(f, last) << d;
+        last = f;
+    }
+}

@@ -5,7 +5,12 @@
 
 #include <GL/gl.h>
 
+#include <GL/glu.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -61,10 +66,27 @@ protected:
     }
 };
 
+// The exhaust fades as the eye nears it, so the feedback tests look at the rocket from
+// `away` units behind its tail (eye z = object z - away), where every sprite is whole.
+constexpr float away = 48.0f;
+constexpr float reach = 50.0f;   // the feedback cube holds z = 4 - away .. 18 - away
+
+std::vector<FeedbackPolygon> feedback_from_afar(const std::function<void()>& draw) {
+    return feedback_polygons(reach, [&draw] {
+        glTranslatef(0, 0, -away);
+        draw();
+    });
+}
+
+// Sprites an exhaust sends: 31 smoke rows (the last, of alpha 0, is never sent) and
+// 32 flame rows; trailing sprite k < 31 is smoke row k, trailing sprite 31 + k flame row k.
+constexpr int sprites_sent = 63;
+constexpr int first_flame = 31;
+
 // Polygons one sprite makes in feedback (a quad may come back as one or two polygons).
 int polygons_per_sprite() {
-    const size_t n = feedback_polygons(30, [] { draw_rocket_exhaust(0); }).size();
-    return int(n / 64);
+    const size_t n = feedback_from_afar([] { draw_rocket_exhaust(0); }).size();
+    return int(n / sprites_sent);
 }
 
 }  // namespace
@@ -130,32 +152,34 @@ TEST_F(Rocket, ExhaustSpritesFollowTheTablesBehindTheNozzle) {
     random_seed(4242);
     // At t = pi / 60 the pulse is 1 + 0.2 cos(pi / 2): the table's own sizes.
     const double t = std::acos(-1.0) / 60.0;
-    const std::vector<Sprite> s = trailing_sprites(feedback_polygons(30, [t] { draw_rocket_exhaust(t); }),
-                                                   per_sprite, 64);
+    const std::vector<Sprite> s = trailing_sprites(feedback_from_afar([t] { draw_rocket_exhaust(t); }),
+                                                   per_sprite, sprites_sent);
     random_seed(4242);
     for (int i = 0; i < 32; ++i) {
         const double d = i / 31.0;
-        const Sprite& smoke = s[i];
         const float jx = float(random_next()) / 32767.0f, jy = float(random_next()) / 32767.0f;
+        const Sprite& flame = s[first_flame + i];
+        EXPECT_NEAR(flame.x, 0, 1e-3) << "flame " << i;
+        EXPECT_NEAR(flame.y, 0, 1e-3) << "flame " << i;
+        EXPECT_NEAR(flame.z, 4 + 6 * d - away, 1e-3) << "flame " << i;
+        EXPECT_NEAR(flame.half, 1 - d, 1e-3) << "flame " << i;
+        EXPECT_NEAR(flame.a, 1, 1e-6);
+        if (i == 31) break;   // the last smoke row has alpha 0: drawn values, no sprite
+        const Sprite& smoke = s[i];
         EXPECT_NEAR(smoke.x, jx * 0.5f, 1e-3) << "smoke " << i;
         EXPECT_NEAR(smoke.y, jy * 0.5f, 1e-3) << "smoke " << i;
-        EXPECT_NEAR(smoke.z, 4 + 14 * d, 1e-3) << "smoke " << i;
+        EXPECT_NEAR(smoke.z, 4 + 14 * d - away, 1e-3) << "smoke " << i;
         EXPECT_NEAR(smoke.half, 4 * (d + 0.4), 1e-3) << "smoke " << i;
         EXPECT_NEAR(smoke.r, 0.8 * (1 - d) + 0.1 * d, 1e-5);
         EXPECT_FLOAT_EQ(smoke.g, smoke.r);
         EXPECT_FLOAT_EQ(smoke.b, smoke.r);
         EXPECT_NEAR(smoke.a, 1 - d, 1e-5);
-        const Sprite& flame = s[32 + i];
-        EXPECT_NEAR(flame.x, 0, 1e-3) << "flame " << i;
-        EXPECT_NEAR(flame.y, 0, 1e-3) << "flame " << i;
-        EXPECT_NEAR(flame.z, 4 + 6 * d, 1e-3) << "flame " << i;
-        EXPECT_NEAR(flame.half, 1 - d, 1e-3) << "flame " << i;
-        EXPECT_NEAR(flame.a, 1, 1e-6);
     }
     // The colour ends: a blue core at the nozzle, orange-red at the tip; grey smoke fading out.
+    const double d30 = 30.0 / 31.0, grey30 = 0.8 * (1 - d30) + 0.1 * d30;
     const struct { const Sprite& sprite; float r, g, b, a; } ends[] = {
-        {s[32], 0.1f, 0.15f, 1.0f, 1.0f}, {s[63], 1.0f, 0.3f, 0.05f, 1.0f},
-        {s[0], 0.8f, 0.8f, 0.8f, 1.0f}, {s[31], 0.1f, 0.1f, 0.1f, 0.0f},
+        {s[first_flame], 0.1f, 0.15f, 1.0f, 1.0f}, {s[first_flame + 31], 1.0f, 0.3f, 0.05f, 1.0f},
+        {s[0], 0.8f, 0.8f, 0.8f, 1.0f}, {s[30], float(grey30), float(grey30), float(grey30), float(1 - d30)},
     };
     for (const auto& e : ends) {
         EXPECT_NEAR(e.sprite.r, e.r, 1e-5);
@@ -170,7 +194,7 @@ TEST_F(Rocket, PlacedRocketHasNoMotionAPulseOf1Point2AndTakes64RandomValues) {
     set_rocket_reflection(-1);
     set_scene_clock(0);
     random_seed(99);
-    const std::vector<FeedbackPolygon> polygons = feedback_polygons(30, [] { draw_rocket(0, 0, 0); });
+    const std::vector<FeedbackPolygon> polygons = feedback_from_afar([] { draw_rocket(0, 0, 0); });
     const int after = random_next();
     random_seed(99);
     for (int k = 0; k < 64; ++k) (void)random_next();
@@ -178,22 +202,24 @@ TEST_F(Rocket, PlacedRocketHasNoMotionAPulseOf1Point2AndTakes64RandomValues) {
 
     // The hull came first, unmoved: the faces toward the viewer end at the nozzle exit, z = 4.
     float hi_z = -1e9f;
-    ASSERT_GT(polygons.size(), size_t(64 * per_sprite));
-    for (size_t k = 0; k + size_t(64 * per_sprite) < polygons.size(); ++k)
+    ASSERT_GT(polygons.size(), size_t(sprites_sent * per_sprite));
+    for (size_t k = 0; k + size_t(sprites_sent * per_sprite) < polygons.size(); ++k)
         for (const FeedbackVertex& v : polygons[k]) hi_z = std::max(hi_z, v.z);
-    EXPECT_NEAR(hi_z, 4.0f, 1e-3f);
+    EXPECT_NEAR(hi_z, 4.0f - away, 1e-3f);
 
-    const std::vector<Sprite> s = trailing_sprites(polygons, per_sprite, 64);
+    const std::vector<Sprite> s = trailing_sprites(polygons, per_sprite, sprites_sent);
     for (int i = 0; i < 32; ++i) {
         const double d = i / 31.0;
-        EXPECT_NEAR(s[32 + i].half, 1.2 * (1 - d), 1e-3) << "flame " << i;
-        EXPECT_NEAR(s[32 + i].z, 4 + 6 * d, 1e-3) << "flame " << i;
-        EXPECT_NEAR(s[i].half, 4 * (d + 0.4), 1e-3) << "smoke " << i;   // smoke does not pulse
+        EXPECT_NEAR(s[first_flame + i].half, 1.2 * (1 - d), 1e-3) << "flame " << i;
+        EXPECT_NEAR(s[first_flame + i].z, 4 + 6 * d - away, 1e-3) << "flame " << i;
+        if (i < 31) {
+            EXPECT_NEAR(s[i].half, 4 * (d + 0.4), 1e-3) << "smoke " << i;   // smoke does not pulse
+        }
     }
-    // The modelview is left as place_rocket made it: identity for time 0.
+    // The modelview is left as place_rocket made it: for time 0 the caller's, unmoved.
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(m[k], k % 5 == 0 ? 1.0f : 0.0f);
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(m[k], k == 14 ? -away : k % 5 == 0 ? 1.0f : 0.0f);
 }
 
 TEST_F(Rocket, ReflectionMixesAQuarterOfTheTextureIntoTheLitHull) {
@@ -233,4 +259,89 @@ TEST_F(Rocket, ReflectionMixesAQuarterOfTheTextureIntoTheLitHull) {
     EXPECT_NEAR(mixed.g, 0.75 * lit.g, 3);
     EXPECT_NEAR(mixed.b, 0.75 * lit.b, 3);
     set_rocket_reflection(-1);
+}
+
+// The hull lights itself: drawn after a layer that left no light at all and after one
+// that left the planet's rig (sun, four fills, no ambient), it comes out the same and
+// bright enough to read.
+TEST_F(Rocket, HullLooksTheSameWhateverLightsTheLayerLeft) {
+    auto draw_side_view = [](const std::function<void()>& caller_lights) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, 4.0 / 3.0, 1.0, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        caller_lights();
+        glLoadIdentity();
+        glTranslatef(0, 0, -18);
+        glRotatef(90, 0, 1, 0);   // nose to the left
+        set_rocket_reflection(-1);
+        glColor4f(0.2f, 0.2f, 0.4f, 0.75f);
+        draw_rocket_hull();
+        glPopAttrib();
+        // Mean colour of the pixels the hull covers.
+        const std::vector<uint8_t> rgba = gl_read_rgba();
+        double sum[3] = {0, 0, 0};
+        int covered = 0;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            if (rgba[i] + rgba[i + 1] + rgba[i + 2] == 0) continue;
+            for (int c = 0; c < 3; ++c) sum[c] += rgba[i + c];
+            ++covered;
+        }
+        EXPECT_GT(covered, 5000);
+        return std::array<double, 3>{sum[0] / covered, sum[1] / covered, sum[2] / covered};
+    };
+    const auto unlit = draw_side_view([] {
+        GLint lights = 8;
+        glGetIntegerv(GL_MAX_LIGHTS, &lights);
+        for (int i = 0; i < lights; ++i) glDisable(GLenum(GL_LIGHT0 + i));
+        glDisable(GL_LIGHTING);
+    });
+    const auto planet = draw_side_view([] {
+        glRotatef(120, 0.3f, 1, 0.2f);
+        set_planet_lights();
+        const float no_ambient[4] = {0, 0, 0, 1};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, no_ambient);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, no_ambient);
+    });
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(unlit[c], planet[c], 1.0) << "channel " << c;
+    const double luma = 0.299 * unlit[0] + 0.587 * unlit[1] + 0.114 * unlit[2];
+    EXPECT_GT(luma, 110.0);   // the frog scene's hull reads at about 150
+    EXPECT_GT(unlit[2], unlit[0]);   // still the hull's blue
+    std::printf("hull mean %.1f %.1f %.1f\n", unlit[0], unlit[1], unlit[2]);
+}
+
+// The exhaust seen from inside its trail (the eye at the nozzle) sends only the sprites
+// that have not faded out, yet draws the same 64 random values, so whatever runs after
+// a rocket sees the same sequence wherever the eye was.
+TEST_F(Rocket, ExhaustAtTheEyeIsSkippedButDrawsTheSameRandomValues) {
+    const int per_sprite = polygons_per_sprite();
+    ASSERT_GE(per_sprite, 1);
+    const struct { float eye_z; size_t lo, hi; float alpha_lo, alpha_hi; } cases[] = {
+        {-away, 63, 63, 47.9f, 48.1f},   // from afar: every sprite at its row's strength
+        {0.0f, 63, 63, 36.0f, 46.0f},    // at the nozzle, 2.5 to 3.5 half-sizes off: all sent, fainter
+        {-10.0f, 30, 55, 20.0f, 40.0f},  // inside the smoke: the rows around the eye are skipped
+    };
+    for (const auto& c : cases) {
+        random_seed(777);
+        const std::vector<FeedbackPolygon> polygons = feedback_polygons(reach, [&c] {
+            glTranslatef(0, 0, c.eye_z);
+            draw_rocket_exhaust(0);
+        });
+        const int after = random_next();
+        random_seed(777);
+        for (int k = 0; k < 64; ++k) (void)random_next();
+        EXPECT_EQ(after, random_next()) << "eye at " << c.eye_z;   // 64 values, whatever was sent
+        const size_t sprites = polygons.size() / size_t(per_sprite);
+        EXPECT_GE(sprites, c.lo) << "eye at " << c.eye_z;
+        EXPECT_LE(sprites, c.hi) << "eye at " << c.eye_z;
+        // Summed alpha of the sprites sent (the rows' own: 16 smoke + 32 flame).
+        float alpha = 0;
+        for (size_t k = 0; k < polygons.size(); k += size_t(per_sprite)) alpha += polygons[k][0].a;
+        EXPECT_GE(alpha, c.alpha_lo) << "eye at " << c.eye_z;
+        EXPECT_LE(alpha, c.alpha_hi) << "eye at " << c.eye_z;
+    }
 }
