@@ -1,5 +1,6 @@
 // The camera-facing sprite: a quad spanned by the eye's x and y axes expressed
 // in the current object coordinates (the first two rows of the modelview).
+#include <algorithm>
 #include <cmath>
 
 #include "gfx/gfx.h"
@@ -76,4 +77,39 @@ float billboard_eye_fade(const float* m, float x, float y, float z, float h) {
     if (u <= 0.0f) return 0.0f;
     if (u >= 1.0f) return 1.0f;
     return u * u * (3.0f - 2.0f * u);
+}
+
+namespace {
+
+float smooth_unit(float u) {
+    if (u <= 0.0f) return 0.0f;
+    if (u >= 1.0f) return 1.0f;
+    return u * u * (3.0f - 2.0f * u);
+}
+
+}  // namespace
+
+float billboard_sphere_visibility(const float* m, float x, float y, float z, float h, const float* sphere) {
+    const float r = sphere[3];
+    if (!(r > 0.0f)) return 1.0f;
+    const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const float half = h * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+    const float length = std::sqrt(cx * cx + cy * cy + cz * cz);
+    if (!(half > 0.0f) || !(length > 0.0f)) return 1.0f;
+    // The ray from the eye through the centre: where it passes the sphere's centre
+    // (along it, tc) and how far from it (d).
+    const float px = sphere[0], py = sphere[1], pz = sphere[2];
+    const float tc = (px * cx + py * cy + pz * cz) / length;
+    if (tc <= 0.0f) return 1.0f;   // the sphere lies behind the eye
+    const float d2 = std::max(0.0f, px * px + py * py + pz * pz - tc * tc);
+    const float d = std::sqrt(d2);
+    // Off the silhouette by one half-size: whole; on its edge: half.
+    const float edge = smooth_unit((d - (r - half)) / (2.0f * half));
+    if (d >= r) return edge;
+    // Inside the silhouette: whole a half-size in front of the near surface, nothing
+    // a half-size behind it.
+    const float front = tc - std::sqrt(r * r - d2);
+    return std::max(edge, smooth_unit(0.5f + (front - length) / (2.0f * half)));
 }

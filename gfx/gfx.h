@@ -138,3 +138,10 @@ void draw_billboard_batch(const BillboardCorner* corners, int quads);
 // smoothstep between, so a sprite never fills the view as the eye passes through it.
 // Distance and half-size are measured in eye units (the modelview's scale applied).
 [[nodiscard]] float billboard_eye_fade(const float* m, float x, float y, float z, float h);
+// How much of a soft sprite (arguments as draw_billboard_quad's) shows past a sphere that
+// stands in front of it: sphere = centre x, y, z in eye coordinates and radius (eye units;
+// radius 0: nothing in the way, 1). 1 off the silhouette or in front of the near surface,
+// 0 behind it, a smoothstep over one half-size around the limb and the surface, so a glow
+// is hidden without the hard edge a depth test cuts through a flat sprite.
+[[nodiscard]] float billboard_sphere_visibility(const float* m, float x, float y, float z, float h,
+                                                const float* sphere);

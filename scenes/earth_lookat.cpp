@@ -45,10 +45,15 @@ int layer_earth_lookat(int, int, int scene_start, int time_ms, int) {
     glPushMatrix();
     camera_look_at_home();
     orient_sunlight(t, year_phase, day_phase);
-    set_planet_lights();   // the rocket is lit from the planet's directions
+    set_planet_lights();
     glPopMatrix();
+    // The planet's sun is the hull's key light: light 0 holds its direction in eye coordinates.
+    float sun[4];
+    glGetLightfv(GL_LIGHT0, GL_POSITION, sun);
+    set_rocket_key_light(sun);
     glTranslatef(-2.0f, 2.5f, 0.0f);
     draw_rocket(time_ms, rocket_speed, rocket_start);
+    set_rocket_key_light(nullptr);
     glPopAttrib();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "gfx/gfx.h"
 #include "glext/glext.h"
@@ -14,6 +15,10 @@
 namespace {
 
 const MeshChunk* debris_root() { return static_cast<const MeshChunk*>(debris_mesh()); }
+
+// The planet in front of the halo, while detonate_planet draws it: centre in eye
+// coordinates and radius (m); radius 0 when there is none.
+float halo_occluder[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 // Glow sprites drawn additively, depth-tested but not written.
 void begin_glow_sprites() {
@@ -37,6 +42,7 @@ void set_fire_light() {
 
 void draw_debris() {
     const MeshChunk* mesh = debris_root();
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);   // the rocks' arrays end with them
     mesh_bind_vertices(mesh);
     mesh_lock_vertices(mesh);
     glEnable(GL_CULL_FACE);
@@ -59,6 +65,7 @@ void draw_debris() {
         glPopMatrix();
     }
     mesh_unlock_vertices(mesh);
+    glPopClientAttrib();
 
     glDisable(GL_RESCALE_NORMAL);
     glDisable(GL_CULL_FACE);
@@ -75,13 +82,19 @@ void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, 
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
     begin_glow_sprites();
+    // The halo's flat sprites are much larger than the planet's curvature allows: a depth
+    // test would cut each along a hard circle. Each is faded by how far the planet hides it.
+    glDisable(GL_DEPTH_TEST);
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     const int count = halo_point_count(bands);
     for (int i = 0; i < count; ++i) {
         const HaloPoint& p = points[i];
-        draw_billboard_quad(m, p.x, p.y, p.z, float(p.size * size_factor), r, g, b, a);
+        const float half = float(p.size * size_factor);
+        const float shown = a * billboard_sphere_visibility(m, p.x, p.y, p.z, half, halo_occluder);
+        if (shown > 0.0f) draw_billboard_quad(m, p.x, p.y, p.z, half, r, g, b, shown);
     }
+    glEnable(GL_DEPTH_TEST);
 }
 
 void draw_fireball(double t) {
@@ -118,8 +131,15 @@ void detonate_planet(double t, double dt) {
         draw_debris();
     }
     if (t < 5.0) {
+        if (t < 4.0) {
+            float m[16];
+            glGetFloatv(GL_MODELVIEW_MATRIX, m);
+            halo_occluder[0] = m[12], halo_occluder[1] = m[13], halo_occluder[2] = m[14];
+            halo_occluder[3] = float(earth_radius * std::sqrt(double(m[0] * m[0] + m[4] * m[4] + m[8] * m[8])));
+        }
         place_on_surface(home_a, home_b);
         draw_fireball(t);
+        halo_occluder[3] = 0.0f;
     }
     if (t >= 4.0) move_debris(dt);
 }

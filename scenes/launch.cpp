@@ -20,6 +20,8 @@ float silo_approach = 0;       // units the viewer has moved toward the silo's a
 float rocket_height = 0;       // units the rocket has climbed, 2 a second
 
 constexpr double aspect = 1.3333333730697632;   // 4 / 3 as the single-precision value
+constexpr float launcher_travel = 2.4f;         // launcher offset units per curve-10 unit
+constexpr float pad_level = -18.0f;             // y of the silo pad's rings
 
 // The screen pictures' set-up: 640 x 480 with y downward, textured, alpha-blended, and
 // white so that each picture keeps its own colours whatever was drawn before.
@@ -65,7 +67,8 @@ void draw_ring_and_flaps(float height, float width) {
         glVertex3f(6 * c2, 32, 6 * s2);
         glVertex3f(6 * c2, 0, 6 * s2);
     }
-    glNormal3f(1, 0, 0);
+    // The flaps are wound to face -x, the side the viewer sees; their normal agrees.
+    glNormal3f(-1, 0, 0);
     glVertex3f(6, height, 0);
     glVertex3f(6, 0, 0);
     glVertex3f(6, 0, width);
@@ -161,7 +164,9 @@ int layer_rocket_launch(int, int, int, int, int) {
     glEnable(GL_CULL_FACE);
     perspective(45, 1, 100);
     glClear(GL_DEPTH_BUFFER_BIT);
-    const float b = slide.x - 320;
+    // The curve's offset, stretched so that at its start (x = 0) the whole launcher,
+    // its 80-unit shaft included, lies off screen to the lower left: it visibly arrives.
+    const float b = (slide.x - 320) * launcher_travel;
     glTranslatef(b * 0.17320508f + 20, b * 0.1f, -60);
     glRotatef(90, 0, 1, 0);
     glRotatef(-30, 1, 0, 0);
@@ -233,15 +238,22 @@ int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
     glTranslatef(0, 0, 100 - silo_approach);
     draw_silo();
 
-    // A white light from high in the silo, in the silo's frame, so the hull reads
-    // whatever light state the scenes before left behind.
-    const float light_position[4] = {0.3f, 1, 0.4f, 0};
-    const float light_colour[4] = {1, 1, 1, 1};
-    const float ambient[4] = {0.25f, 0.25f, 0.3f, 1};
-    enable_light(GL_LIGHT0, light_position, light_colour, ambient);
+    // The pit's floor just under the pad's rings: it hides the exhaust that pours down
+    // from the nozzle while the rocket still stands on the pad.
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0.04f, 0.04f, 0.04f, 1);
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3f(0, pad_level - 0.25f, 0);
+    for (int i = 0; i <= 32; ++i) {
+        const float a = float(i) * (6.2831853f / 32.0f);
+        glVertex3f(128 * std::cos(a), pad_level - 0.25f, -128 * std::sin(a));
+    }
+    glEnd();
 
+    // The rocket stands on the pad (its nozzle exit, 4 units behind its origin, at the
+    // rings' level) and climbs from there.
     glColor4f(1, 1, 1, 1);
-    glTranslatef(0, rocket_height + 4, 0);
+    glTranslatef(0, pad_level + 4 + rocket_height, 0);
     glRotatef(90, 1, 0, 0);   // nose up
     draw_rocket(0, 0, 0);
     glPopAttrib();

@@ -67,23 +67,17 @@ int layer_map_route(int, int, int, int, int frame_ms) {
     glDepthMask(GL_TRUE);
     glShadeModel(GL_SMOOTH);
     glTranslatef(320, c6.y, -1);
-    glEnable(GL_LIGHTING);
-    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.7f, 0.7f, 0.7f, 1}, from_right[4] = {1, 0, 0, 0};
-    enable_light(GL_LIGHT1, from_right, diffuse, ambient);
     update_route_heading(route, rocket);
     // Columns: the nose (-z) along the heading on the map, +y toward the viewer.
     const float hx = route.heading.x, hy = route.heading.y;
     const GLfloat turn[16] = {hy, -hx, 0, 0, 0, 0, 1, 0, -hx, -hy, 0, 0, 0, 0, 0, 1};
     glMultMatrixf(turn);
-    glColor4f(1, 1, 1, 0);
     glScalef(5, 5, 5);
-    glEnable(GL_RESCALE_NORMAL);
-    const auto* mesh = static_cast<const MeshChunk*>(rocket_mesh());
-    mesh_bind_vertices(mesh);
-    mesh_draw_part(mesh, 0);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    // The hull as every scene shows it, lit by its own rig: blue-grey with its chrome,
+    // its nose darker than the paper rather than fading white into it.
+    set_rocket_reflection(reflection_texture());
+    glColor4f(0.2f, 0.2f, 0.4f, 0.75f);
+    draw_rocket_hull();
     glPopAttrib();
     return 0;
 }

@@ -170,7 +170,9 @@ void draw_ornament_stalk() {
     const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
     glEnable(GL_LIGHTING);
-    glColor4f(0.8f, 1.0f, 0.4f, 1.0f);
+    // Under the scene's strong warm light (1.6, 1.3, 1.1) a brighter colour saturates to
+    // pale yellow on the lit side; this one stays yellow-green, about (170, 235, 95) there.
+    glColor4f(0.3f, 0.55f, 0.12f, 1.0f);
     mesh_bind_vertices(mesh());
     mesh_draw_part(mesh(), 1);
 }

@@ -5,6 +5,7 @@
 // mesh is drawn unturned, so the lit side moves over a planet that stays still.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/random.h"
@@ -63,6 +64,13 @@ void set_light(GLenum light, float x, float y, float z, const float* diffuse) {
 
 }  // namespace
 
+VertexSpan planet_lock_span(const PlanetDrawRange* ranges, int range_count) {
+    if (range_count <= 0) return {0, 0};
+    const int first = ranges[0].first;
+    const int end = ranges[range_count - 1].first + ranges[range_count - 1].count;
+    return {first, end - first};
+}
+
 void clear_to_black() {
     // Whatever the layer before left, the depth buffer must be cleared too.
     glDepthMask(GL_TRUE);
@@ -111,8 +119,13 @@ void draw_sun_glare() {
     // takes its random values), so the sequence does not depend on the view.
     GLdouble m[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
-    const double d = m[2] * astronomical_unit;
-    if (d < 0.0) {
+    // Offset and size both grow as 1 / -d when the sun nears the side of the view; a
+    // sun more than four times as far to the side as ahead (76 degrees off the axis)
+    // puts even the largest sprite well outside the view, so its depth is held there
+    // and nothing grows without bound.
+    const double lateral = std::sqrt(m[0] * m[0] + m[1] * m[1]) * astronomical_unit;
+    const double d = std::min(m[2] * astronomical_unit, -0.25 * lateral);
+    if (m[2] < 0.0) {
         glPushMatrix();
         glLoadIdentity();
         const double k = astronomical_unit * -glare_distance / d;
@@ -166,8 +179,8 @@ void draw_planet(double t) {
     // The arrays point into the planet mesh only while it is drawn.
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, planet_vertices());
-    const int first = ranges[0].first;
-    glLockArraysEXT(first, ranges[range_count - 1].first + ranges[range_count - 1].count);
+    const VertexSpan span = planet_lock_span(ranges, range_count);
+    glLockArraysEXT(span.first, span.count);
 
     const float no_ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);

@@ -81,10 +81,25 @@ void terrain_strip_corners(const uint8_t* map, int row_index, int slot, float li
                            TerrainCorner* out);
 // Draws rows * 1020 corners as GL_QUADS from one vertex array (client state restored).
 void draw_terrain_corners(const TerrainCorner* corners, int rows);
+// One edge of a strip: lift (units) and alpha (0 .. 255).
+struct TerrainEdge {
+    float lift;
+    uint8_t alpha;
+};
+// The same with the front edge (z = -4k) and the back edge (z = -4k - 4) lifted and faded
+// apart, so consecutive strips meet without a step.
+void terrain_strip_corners(const uint8_t* map, int row_index, int slot, TerrainEdge front_edge,
+                           TerrainEdge back_edge, TerrainCorner* out);
 // Far band of the glowing snowfield: lift (k - 32) * 2 - z * 0.5 of slot k + 16 and its
 // alpha factor 1 - lift * 0.027777778.
 [[nodiscard]] float far_band_lift(int k, float z_offset);
 [[nodiscard]] float far_band_fade(float lift);
+// The edge at z = -4k of the glowing snowfield: lift 0 and alpha 255 on the ground (k < 32),
+// the far band's lift and fade (times 255) from k = 32 on. Strip k runs from edge k to edge k + 1.
+[[nodiscard]] TerrainEdge far_band_edge(int k, float z_offset);
+// Alpha of a far-band pine: the band's fade, thinned toward the far end (x (1 - lift / 60)),
+// so a tree keeps alpha 1 where the band meets the ground and fades smoothly behind.
+[[nodiscard]] float far_band_tree_alpha(float lift);
 
 // Scrolling state of a layer: z offset in units and map row index 0 .. 255.
 struct TerrainScroll {
@@ -149,6 +164,11 @@ void set_planet_lights();
 void draw_sun_glare();
 // The planet mesh, lit day map then clouds added on the same front faces. t in s.
 void draw_planet(double t);
+// The vertices the planet's draw ranges (in order, contiguous) span: from the first
+// range's first vertex, as many as reach the last range's end; {0, 0} for no range.
+struct PlanetDrawRange;   // procgen/procgen.h
+struct VertexSpan { int first, count; };
+[[nodiscard]] VertexSpan planet_lock_span(const PlanetDrawRange* ranges, int range_count);
 [[nodiscard]] int planet_pass_day(double t);     // binds the day map, blending off; 1
 [[nodiscard]] int planet_pass_clouds(double t);  // binds the cloud map, added (ONE, ONE); 1
 
@@ -171,7 +191,9 @@ void set_fire_light();                     // light 5: a red point light at the 
 void draw_debris();                        // the 60 pieces, then the 128 sparks
 void move_debris(double dt);               // positions and angles forward by dt seconds
 void draw_fireball(double t);              // the halo sphere swelling from home; nothing at t <= 0
-// Glow sprites at the halo points of bands (sum of ring_points), sized point size x factor.
+// Glow sprites at the halo points of bands (sum of ring_points), sized point size x factor,
+// without depth test: while detonate_planet draws the planet, each sprite is faded by how
+// far the planet hides it (a soft edge instead of a depth test's hard cut).
 void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, float g, float b, float a);
 [[nodiscard]] double fireball_depth(double t);  // u (0.19 - 0.01 u), u = t clamped to 0 .. 9.5; in R
 [[nodiscard]] double fireball_scale(double t);  // t (0.008 t + 0.2); the fireball's radius in R

@@ -141,24 +141,37 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
     use_landscape_view(512.0f, z);
     use_linear_fog(0.0f, 160.0f, 0.25f, 0.1f, 0.0f);
 
-    // Ground (slots 0 .. 47), then the far band (48 .. 63) rising and fading.
-    for (int j = 0; j < 48; ++j) terrain_strip_corners(height_map, R, j, 0.0f, 255, terrain + j * terrain_corners_per_row);
+    // Ground (slots 0 .. 47), then the far band (48 .. 63) rising and fading. Each strip's
+    // back edge takes the lift and alpha of the strip behind it, so the ground runs into
+    // the band and the band is one continuous slope, not a staircase of strips.
+    for (int j = 0; j < 47; ++j) terrain_strip_corners(height_map, R, j, 0.0f, 255, terrain + j * terrain_corners_per_row);
+    terrain_strip_corners(height_map, R, 47, far_band_edge(31, z), far_band_edge(32, z),
+                          terrain + 47 * terrain_corners_per_row);
     draw_terrain_corners(terrain, 48);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    for (int j = 48; j < 64; ++j) {
-        const float lift = far_band_lift(j - 16, z);
-        terrain_strip_corners(height_map, R, j, lift, uint8_t(far_band_fade(lift) * 255.0f),
+    for (int j = 48; j < 64; ++j)
+        terrain_strip_corners(height_map, R, j, far_band_edge(j - 16, z), far_band_edge(j - 15, z),
                               terrain + (j - 48) * terrain_corners_per_row);
-    }
     draw_terrain_corners(terrain, 16);
 
-    // The wall of fire along the profile of row R + 47: smoke, red, yellow, white-hot.
-    glEnable(GL_TEXTURE_2D);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+
+    // The far band's pines stand among and behind the wall of fire: drawn before it (far
+    // to near, blended over the band, depth-tested against the ground), so the fire covers them.
+    glBindTexture(GL_TEXTURE_2D, pine_texture);
+    BillboardCorner* out = sprites;
+    for (int r = R + 63; r >= R + 48; --r) {
+        const float lift = far_band_lift(r - R - 16, z);
+        out = add_tree(out, m, r, r - R - 16, lift, far_band_tree_alpha(lift));
+    }
+    draw_billboard_batch(sprites, int(out - sprites) / 4);
+
+    // The wall of fire along the profile of row R + 47: smoke, red, yellow, white-hot.
     glDisable(GL_FOG);
     glBindTexture(GL_TEXTURE_2D, glow_texture());
     struct Flame { float rise, z, half, r, g, b, a; };
@@ -169,7 +182,7 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
         {2, -128, 8, 1.0f, 1.0f, 0.8f, 1.0f},
     };
     const int ridge = (R + 47) & 255;
-    BillboardCorner* out = sprites;
+    out = sprites;
     for (int i = 0; i < 256; ++i) {
         const float yb = ground_y(i, ridge);
         for (const Flame& f : flames) {
@@ -179,15 +192,11 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
     }
     draw_billboard_batch(sprites, 256 * 4);
 
-    // Pines: one per ground row from far to near, then one per far-band row.
+    // The ground's pines, all in front of the fire, one per row from far to near.
     glEnable(GL_FOG);
     glBindTexture(GL_TEXTURE_2D, pine_texture);
     out = sprites;
     for (int r = R + 47; r >= R; --r) out = add_tree(out, m, r, r - R - 16, 0.0f, 1.0f);
-    for (int r = R + 63; r >= R + 48; --r) {
-        const float lift = far_band_lift(r - R - 16, z);
-        out = add_tree(out, m, r, r - R - 16, lift, far_band_fade(lift) * 0.5f);
-    }
     draw_billboard_batch(sprites, int(out - sprites) / 4);
     glPopAttrib();
     return 0;

@@ -22,19 +22,35 @@ TerrainCorner corner(const uint8_t* map_row, int column, float x, float z, float
 
 void terrain_strip_corners(const uint8_t* map, int row_index, int slot, float lift, uint8_t alpha,
                            TerrainCorner* out) {
+    terrain_strip_corners(map, row_index, slot, {lift, alpha}, {lift, alpha}, out);
+}
+
+void terrain_strip_corners(const uint8_t* map, int row_index, int slot, TerrainEdge front_edge,
+                           TerrainEdge back_edge, TerrainCorner* out) {
     const int k = slot - 16;
     const float z_front = float(-4 * k), z_back = float(-4 * k - 4);
     const int r = row_index + slot;
-    const float a = float(alpha) / 255.0f;
+    const float a_front = float(front_edge.alpha) / 255.0f, a_back = float(back_edge.alpha) / 255.0f;
+    const float lift_front = front_edge.lift, lift_back = back_edge.lift;
     const uint8_t* front = map + (r & 255) * 256;
     const uint8_t* back = map + ((r + 1) & 255) * 256;
     for (int c = 0; c < terrain_quads_per_row; ++c) {
         const float x0 = float(c - 128), x1 = float(c - 127);
-        *out++ = corner(front, c, x0, z_front, lift, a);
-        *out++ = corner(front, c + 1, x1, z_front, lift, a);
-        *out++ = corner(back, c + 1, x1, z_back, lift, a);
-        *out++ = corner(back, c, x0, z_back, lift, a);
+        *out++ = corner(front, c, x0, z_front, lift_front, a_front);
+        *out++ = corner(front, c + 1, x1, z_front, lift_front, a_front);
+        *out++ = corner(back, c + 1, x1, z_back, lift_back, a_back);
+        *out++ = corner(back, c, x0, z_back, lift_back, a_back);
     }
+}
+
+TerrainEdge far_band_edge(int k, float z_offset) {
+    if (k < 32) return {0.0f, 255};   // the ground before the band
+    const float lift = far_band_lift(k, z_offset);
+    return {lift, uint8_t(far_band_fade(lift) * 255.0f)};
+}
+
+float far_band_tree_alpha(float lift) {
+    return std::max(0.0f, far_band_fade(lift) * (1.0f - lift * 0.016666668f));
 }
 
 void draw_terrain_corners(const TerrainCorner* corners, int rows) {

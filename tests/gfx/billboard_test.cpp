@@ -172,3 +172,33 @@ TEST(Billboard, FadesAsTheEyeNearsTheSprite) {
         last = f;
     }
 }
+
+// A glow sprite behind a sphere fades softly instead of being cut: whole off the
+// silhouette or in front of the near surface, gone well behind it, half on the limb.
+TEST(Billboard, SphereHidesWhatLiesBehindItSoftly) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float sphere[4] = {0, 0, -100, 10};   // radius 10, 100 units ahead; near surface at z = -90
+    const float none[4] = {0, 0, -100, 0};
+    const struct { float x, y, z, h; const float* s; float lo, hi; } cases[] = {
+        {0, 0, -50, 1, sphere, 1, 1},        // in front of it
+        {0, 0, -120, 1, sphere, 0, 0},       // straight behind it
+        {0, 0, -90, 1, sphere, 0.45f, 0.55f},  // on the near surface
+        {30, 0, -120, 1, sphere, 1, 1},      // beside it, off the silhouette
+        {0, 0, -120, 1, none, 1, 1},         // no sphere
+        {0, 0, 50, 1, sphere, 1, 1},         // behind the eye, the sphere in front: not in the way
+    };
+    for (const auto& c : cases) {
+        const float v = billboard_sphere_visibility(identity, c.x, c.y, c.z, c.h, c.s);
+        EXPECT_GE(v, c.lo) << c.x << " " << c.z;
+        EXPECT_LE(v, c.hi) << c.x << " " << c.z;
+    }
+    // Sliding behind the limb sideways, the sprite fades in steps no larger than its softness.
+    float last = 0;
+    for (float x = 0; x <= 16; x += 0.25f) {
+        const float v = billboard_sphere_visibility(identity, x * 1.2f, 0, -120, 1, sphere);
+        EXPECT_GE(v, last - 1e-6f) << x;
+        EXPECT_LE(v - last, 0.3f) << x;
+        last = v;
+    }
+    EXPECT_FLOAT_EQ(last, 1.0f);
+}

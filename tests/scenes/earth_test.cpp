@@ -321,3 +321,21 @@ TEST(Fireball, FromFourSecondsItsTransparentHaloChangesNoPixel) {
     draw_fireball(4.5);
     EXPECT_EQ(census().lit, 0);
 }
+
+// The planet's vertex lock covers exactly the vertices its ranges draw: a count, not an
+// end position, which matters once the first range starts above vertex 0.
+TEST(PlanetLock, SpansFromTheFirstRangeToTheLastRangesEnd) {
+    const PlanetDrawRange from_zero[] = {{GL_TRIANGLE_FAN, 0, 10}, {GL_TRIANGLE_STRIP, 10, 40}, {GL_TRIANGLE_FAN, 50, 10}};
+    const PlanetDrawRange from_100[] = {{GL_TRIANGLE_FAN, 100, 10}, {GL_TRIANGLE_STRIP, 110, 40}};
+    const struct { const PlanetDrawRange* ranges; int n, first, count; } cases[] = {
+        {from_zero, 3, 0, 60},
+        {from_100, 2, 100, 50},
+        {from_100, 1, 100, 10},
+        {from_100, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const VertexSpan span = planet_lock_span(c.ranges, c.n);
+        EXPECT_EQ(span.first, c.first);
+        EXPECT_EQ(span.count, c.count);
+    }
+}

@@ -126,17 +126,22 @@ TEST_F(Launch, SiloIsSeenFromInsideAndItsPadFromAbove) {
 }
 
 TEST_F(Launch, SiloViewerClosesOnTheAxisFor4SecondsWhileTheRocketClimbs) {
-    // Polygons one exhaust sprite makes in feedback (a quad comes back as one or two).
-    const int per_sprite = int(feedback_polygons(30, [] { draw_rocket_exhaust(0); }).size() / 64);
-    ASSERT_GE(per_sprite, 1);
     // The view of curve 13 two seconds in, held for every frame below.
     const int ids[] = {13};
     sample_motion_curves(50000, 1, ids);
     sample_motion_curves(52000, 1, ids);
     const CurvePoint look = *motion_curve_value(13);
 
-    // Where the nozzle (the first flame sprite's centre) should land, in window pixels.
-    auto expected_nozzle = [&](double approach, double height, double* wx, double* wy) {
+    // The rocket's nose tip: the mesh vertex furthest along -z (interleaved t2 n3 v3 floats).
+    const auto* root = static_cast<const MeshChunk*>(rocket_mesh());
+    const float* v = reinterpret_cast<const float*>(static_cast<const uint8_t*>(rocket_mesh()) + 8 + 12);
+    float tip[3] = {0, 0, 1e9f};
+    for (uint32_t i = 0; i < mesh_vertex_count(root); ++i)
+        if (v[i * 8 + 7] < tip[2]) tip[0] = v[i * 8 + 5], tip[1] = v[i * 8 + 6], tip[2] = v[i * 8 + 7];
+
+    // Where the nose tip should land, in window pixels: the rocket stands nose up with its
+    // nozzle exit (4 units behind its origin) on the pad at y = -18, then climbs `height`.
+    auto expected_nose = [&](double approach, double height, double* wx, double* wy) {
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
@@ -154,19 +159,21 @@ TEST_F(Launch, SiloViewerClosesOnTheAxisFor4SecondsWhileTheRocketClimbs) {
         glPopMatrix();
         glMatrixMode(GL_MODELVIEW);
         const GLint viewport[4] = {0, 0, 640, 480};
-        gluProject(0, height, 0, model, projection, viewport, wx, wy, &wz);   // nozzle: 4 below h + 4
+        // Nose up (90 degrees about x): mesh (x, y, z) stands at (x, -z, y).
+        gluProject(tip[0], -18 + 4 + height - tip[2], tip[1], model, projection, viewport, wx, wy, &wz);
     };
-    auto nozzle = [&](int time_ms, int frame_ms, double* wx, double* wy) {
+    // Distance in pixels from (wx, wy) to the nearest hull vertex (the lit hull's alpha is
+    // 0.75, which no exhaust sprite has) the layer sends.
+    auto nearest_hull_vertex = [&](int time_ms, int frame_ms, double wx, double wy) {
         const std::vector<FeedbackPolygon> polygons =
             feedback_polygons(1, [&] { layer_silo_launch(36, 0, 36 * 64, time_ms, frame_ms); });
-        ASSERT_GE(polygons.size(), size_t(64 * per_sprite));
-        double sx = 0, sy = 0;
-        int n = 0;
-        for (int p = 0; p < per_sprite; ++p)
-            for (const FeedbackVertex& v : polygons[polygons.size() - size_t(32 * per_sprite) + p]) {
-                sx += (v.x + 1) * 320, sy += (v.y + 1) * 240, ++n;   // back to window pixels
-            }
-        *wx = sx / n, *wy = sy / n;
+        double best = 1e9;
+        for (const FeedbackPolygon& polygon : polygons) {
+            if (std::fabs(polygon[0].a - 0.75f) > 1e-4f) continue;
+            for (const FeedbackVertex& p : polygon)
+                best = std::min(best, std::hypot((p.x + 1) * 320 - wx, (p.y + 1) * 240 - wy));   // window pixels
+        }
+        return best;
     };
     // Frames (frame_ms) and the approach and height they leave: 20 and 2 units a second,
     // the approach held at 80; frames of 0 ms move nothing.
@@ -176,10 +183,13 @@ TEST_F(Launch, SiloViewerClosesOnTheAxisFor4SecondsWhileTheRocketClimbs) {
     int time_ms = 52000;
     for (const auto& f : frames) {
         time_ms += f.frame_ms;
-        double got_x = 0, got_y = 0, want_x = 0, want_y = 0;
-        nozzle(time_ms, f.frame_ms, &got_x, &got_y);
-        expected_nozzle(f.approach, f.height, &want_x, &want_y);
-        EXPECT_NEAR(got_x, want_x, 0.05) << "after a frame of " << f.frame_ms << " ms";
-        EXPECT_NEAR(got_y, want_y, 0.05) << "after a frame of " << f.frame_ms << " ms";
+        double want_x = 0, want_y = 0;
+        expected_nose(f.approach, f.height, &want_x, &want_y);
+        ASSERT_GT(want_y, 0) << "the nose should stay in view";
+        EXPECT_LT(nearest_hull_vertex(time_ms, f.frame_ms, want_x, want_y), 0.05) << "after a frame of " << f.frame_ms << " ms";
+        // A rocket one unit higher or lower would miss it.
+        double off_x = 0, off_y = 0;
+        expected_nose(f.approach, f.height + 1, &off_x, &off_y);
+        EXPECT_GT(std::hypot(off_x - want_x, off_y - want_y), 1.0);
     }
 }

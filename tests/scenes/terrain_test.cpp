@@ -53,6 +53,45 @@ TEST(TerrainStrip, FarBandRisesAndFades) {
     EXPECT_EQ(uint8_t(far_band_fade(far_band_lift(47, -2.0f)) * 255.0f), 35);  // (1 - 31 / 36) * 255
 }
 
+// The glowing snowfield's band is one slope: every strip from the last ground row on
+// ends (back edge) at the lift and alpha the next strip starts with (front edge).
+TEST(TerrainStrip, FarBandStripsMeetWithoutASteps) {
+    std::vector<uint8_t> map(65536, 0);
+    for (size_t i = 0; i < map.size(); ++i) map[i] = uint8_t(i * 7);
+    for (const float z : {0.0f, -1.75f, -3.5f}) {
+        std::vector<TerrainCorner> strips(17 * terrain_corners_per_row);
+        for (int j = 47; j < 64; ++j)
+            terrain_strip_corners(map.data(), 9, j, far_band_edge(j - 16, z), far_band_edge(j - 15, z),
+                                  &strips[(j - 47) * terrain_corners_per_row]);
+        for (int j = 47; j < 63; ++j) {
+            const TerrainCorner* here = &strips[(j - 47) * terrain_corners_per_row];
+            const TerrainCorner* next = here + terrain_corners_per_row;
+            for (int c = 0; c < terrain_quads_per_row; ++c) {
+                // Back right of quad c and front right of the next strip's quad c: the same point.
+                const TerrainCorner &back = here[4 * c + 2], &front = next[4 * c + 1];
+                EXPECT_EQ(back.z, front.z) << j;
+                EXPECT_FLOAT_EQ(back.y, front.y) << "slot " << j << " column " << c << " z " << z;
+                EXPECT_EQ(back.a, front.a) << "slot " << j << " z " << z;
+            }
+        }
+        // The ground's last strip starts as the ground does (no lift, opaque); the band's
+        // edges follow its formulas.
+        std::vector<TerrainCorner> ground(terrain_corners_per_row);
+        terrain_strip_corners(map.data(), 9, 47, 0.0f, 255, ground.data());
+        for (int i : {0, 1, 1016, 1017}) {
+            EXPECT_EQ(strips[size_t(i)].y, ground[size_t(i)].y);
+            EXPECT_EQ(strips[size_t(i)].a, 1.0f);
+        }
+        const TerrainEdge e = far_band_edge(40, z);
+        EXPECT_FLOAT_EQ(e.lift, far_band_lift(40, z));
+        EXPECT_EQ(e.alpha, uint8_t(far_band_fade(e.lift) * 255.0f));
+    }
+    // The band's pines keep alpha 1 where they leave the ground and fade as it rises.
+    EXPECT_NEAR(far_band_tree_alpha(far_band_lift(32, 0.0f)), 1.0f, 1e-6);
+    EXPECT_LT(far_band_tree_alpha(far_band_lift(47, 0.0f)), 0.1f);
+    for (int k = 32; k < 47; ++k) EXPECT_LT(far_band_tree_alpha(far_band_lift(k + 1, -2.0f)), far_band_tree_alpha(far_band_lift(k, -2.0f)));
+}
+
 TEST(TerrainScroll, TowardTheViewerStepsRowsAndWraps) {
     struct Case { float z; int row; int frame_ms; float want_z; int want_row; };
     const Case cases[] = {
