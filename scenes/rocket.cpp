@@ -45,8 +45,8 @@ void draw_exhaust_sprite(const float* m, float x, float y, float z, float h, con
 }
 
 // The hull's own light rig, whatever lights the layer left: a white key light (with a
-// chrome highlight), a cool fill from the lower right and an ambient term that follows
-// the hull's colour, all fixed to the eye. Every light the layer had on is turned off;
+// chrome highlight), a cool fill from the lower right, an ambient term that follows
+// the hull's colour and a grey sheen of the metal, all fixed to the eye. Every light the layer had on is turned off;
 // the caller's attribute pop brings them back.
 void light_rocket_hull() {
     GLint lights = 8;
@@ -55,12 +55,12 @@ void light_rocket_hull() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    const float key_diffuse[4] = {1.5f, 1.5f, 1.45f, 1.0f};
+    const float key_diffuse[4] = {0.95f, 0.95f, 0.9f, 1.0f};
     const float key_specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
     const float fill_position[4] = {0.6f, -0.35f, 0.7f, 0.0f};
-    const float fill_diffuse[4] = {0.55f, 0.6f, 0.75f, 1.0f};
+    const float fill_diffuse[4] = {0.35f, 0.4f, 0.5f, 1.0f};
     const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float ambient[4] = {0.7f, 0.7f, 0.7f, 1.0f};
+    const float ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, key_light);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, key_diffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, key_specular);
@@ -77,10 +77,12 @@ void light_rocket_hull() {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-    const float specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    const float specular[4] = {0.4f, 0.4f, 0.4f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 24.0f);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 40.0f);
+    // A grey glow of the metal itself: the hull reads as painted steel, not deep blue.
+    const float sheen[4] = {0.26f, 0.28f, 0.26f, 1.0f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, sheen);
     glEnable(GL_NORMALIZE);
 }
 

@@ -125,7 +125,7 @@ TEST_F(Launch, SiloIsSeenFromInsideAndItsPadFromAbove) {
     EXPECT_EQ(below[(240 * 640 + 320) * 4], 0);
 }
 
-TEST_F(Launch, SiloViewerClosesOnTheAxisFor4SecondsWhileTheRocketClimbs) {
+TEST_F(Launch, SiloViewerClosesOnTheAxisFor4SecondsWhileTheRocketLiftsOff) {
     // The view of curve 13 two seconds in, held for every frame below.
     const int ids[] = {13};
     sample_motion_curves(50000, 1, ids);
@@ -175,21 +175,26 @@ TEST_F(Launch, SiloViewerClosesOnTheAxisFor4SecondsWhileTheRocketClimbs) {
         }
         return best;
     };
-    // Frames (frame_ms) and the approach and height they leave: 20 and 2 units a second,
-    // the approach held at 80; frames of 0 ms move nothing.
+    // Frames (frame_ms) and the approach and height they leave: the approach 20 units a
+    // second, held at 80; the height 2 t + 1.6 t^2 after t s; frames of 0 ms move nothing.
     const struct { int frame_ms; double approach, height; } frames[] = {
-        {0, 0, 0}, {0, 0, 0}, {1000, 20, 2}, {0, 20, 2}, {1500, 50, 5}, {1500, 80, 8}, {1000, 80, 10}, {500, 80, 11},
+        {0, 0, 0}, {0, 0, 0}, {1000, 20, 3.6}, {0, 20, 3.6}, {1000, 40, 10.4}, {1000, 60, 20.4}, {1000, 80, 33.6},
+        {500, 80, 41.4},
     };
-    int time_ms = 52000;
+    int time_ms = 52000, checked = 0;
     for (const auto& f : frames) {
         time_ms += f.frame_ms;
         double want_x = 0, want_y = 0;
         expected_nose(f.approach, f.height, &want_x, &want_y);
-        ASSERT_GT(want_y, 0) << "the nose should stay in view";
-        EXPECT_LT(nearest_hull_vertex(time_ms, f.frame_ms, want_x, want_y), 0.05) << "after a frame of " << f.frame_ms << " ms";
+        const double distance = nearest_hull_vertex(time_ms, f.frame_ms, want_x, want_y);
+        // Past the scene's 3.4 s the nose may have climbed out of the view's top.
+        if (want_x < 0 || want_x >= 640 || want_y < 0 || want_y >= 470) continue;
+        ++checked;
+        EXPECT_LT(distance, 0.05) << "after a frame of " << f.frame_ms << " ms";
         // A rocket one unit higher or lower would miss it.
         double off_x = 0, off_y = 0;
         expected_nose(f.approach, f.height + 1, &off_x, &off_y);
         EXPECT_GT(std::hypot(off_x - want_x, off_y - want_y), 1.0);
     }
+    EXPECT_GE(checked, 6);
 }

@@ -311,7 +311,6 @@ TEST_F(Rocket, HullLooksTheSameWhateverLightsTheLayerLeft) {
     const double luma = 0.299 * unlit[0] + 0.587 * unlit[1] + 0.114 * unlit[2];
     EXPECT_GT(luma, 110.0);   // the frog scene's hull reads at about 150
     EXPECT_GT(unlit[2], unlit[0]);   // still the hull's blue
-    std::printf("hull mean %.1f %.1f %.1f\n", unlit[0], unlit[1], unlit[2]);
 }
 
 // The exhaust seen from inside its trail (the eye at the nozzle) sends only the sprites
