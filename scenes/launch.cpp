@@ -18,7 +18,7 @@ int furniture_first_ms = -1;   // time_ms of the furniture's first frame; -1 unt
 int silo_first_ms = -1;        // time_ms of the silo's first frame; -1 until then
 float silo_approach = 0;       // units the viewer has moved toward the silo's axis, up to 80
 float silo_seconds = 0;        // frame time summed since the silo's first frame, s
-float rocket_height = 0;       // units the rocket has climbed: 2 t + 1.6 t^2 after t s
+float rocket_height = 0;       // units the rocket has climbed: 2 t + 2 t^2 after t s
 
 constexpr double aspect = 1.3333333730697632;   // 4 / 3 as the single-precision value
 constexpr float launcher_travel = 2.4f;         // launcher offset units per curve-10 unit
@@ -215,10 +215,10 @@ int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
         silo_first_ms = time_ms;
     }
     const float dt = float(frame_ms * 0.001);
-    // Lift-off: it leaves the pad at 2 units a second and speeds up (3.2 units/s^2), so
-    // it climbs into the middle of the view before the scene ends.
+    // Lift-off: it leaves the pad at 2 units a second and speeds up (4 units/s^2), so it
+    // climbs into the middle of the view before the scene ends.
     silo_seconds += dt;
-    rocket_height = 2 * silo_seconds + 1.6f * silo_seconds * silo_seconds;
+    rocket_height = 2 * silo_seconds + 2 * silo_seconds * silo_seconds;
     silo_approach += 20 * dt;
     if (silo_approach > 80) silo_approach = 80;
 

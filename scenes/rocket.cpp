@@ -55,12 +55,12 @@ void light_rocket_hull() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    const float key_diffuse[4] = {0.95f, 0.95f, 0.9f, 1.0f};
+    const float key_diffuse[4] = {0.85f, 0.85f, 0.8f, 1.0f};
     const float key_specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
     const float fill_position[4] = {0.6f, -0.35f, 0.7f, 0.0f};
     const float fill_diffuse[4] = {0.35f, 0.4f, 0.5f, 1.0f};
     const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const float ambient[4] = {0.35f, 0.35f, 0.35f, 1.0f};
+    const float ambient[4] = {0.3f, 0.3f, 0.3f, 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, key_light);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, key_diffuse);
     glLightfv(GL_LIGHT0, GL_SPECULAR, key_specular);
@@ -81,7 +81,7 @@ void light_rocket_hull() {
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 40.0f);
     // A grey glow of the metal itself: the hull reads as painted steel, not deep blue.
-    const float sheen[4] = {0.26f, 0.28f, 0.26f, 1.0f};
+    const float sheen[4] = {0.33f, 0.35f, 0.34f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, sheen);
     glEnable(GL_NORMALIZE);
 }

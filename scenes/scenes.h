@@ -50,7 +50,9 @@ void draw_rocket_hull();
 // Key light of the next hull drawings: a direction toward the light in eye coordinates
 // (3 floats; a layer passes its sun), or null for the rocket's own from the upper left.
 void set_rocket_key_light(const float* eye_direction);
-void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 32 pulsing flame sprites
+// 32 jittered smoke sprites, 32 pulsing flame sprites, each faded as the eye nears it
+// (billboard_eye_fade) and not sent once its alpha is 0; always 64 random values.
+void draw_rocket_exhaust(double t);
 [[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
 
 // ---- Snowfield and ring tunnel ---------------------------------------------------------
@@ -206,7 +208,7 @@ int layer_furniture_drop(int order, int row, int scene_start, int time_ms, int f
 // the splitting sofa, the sliding launcher with its ring wall and flaps, the rising silo.
 int layer_rocket_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
 // Layer (curve 13): inside the silo the view closes on its axis and turns while the
-// rocket climbs 2 units a second with its exhaust.
+// rocket lifts off the pad (2 t + 2 t^2 units after t s) with its exhaust.
 int layer_silo_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
 void draw_silo();   // dark chrome octagonal wall (y -128 .. 128, radius 128) and the pad's rings at y -18
 

@@ -176,10 +176,10 @@ TEST_F(Launch, SiloViewerClosesOnTheAxisFor4SecondsWhileTheRocketLiftsOff) {
         return best;
     };
     // Frames (frame_ms) and the approach and height they leave: the approach 20 units a
-    // second, held at 80; the height 2 t + 1.6 t^2 after t s; frames of 0 ms move nothing.
+    // second, held at 80; the height 2 t + 2 t^2 after t s; frames of 0 ms move nothing.
     const struct { int frame_ms; double approach, height; } frames[] = {
-        {0, 0, 0}, {0, 0, 0}, {1000, 20, 3.6}, {0, 20, 3.6}, {1000, 40, 10.4}, {1000, 60, 20.4}, {1000, 80, 33.6},
-        {500, 80, 41.4},
+        {0, 0, 0}, {0, 0, 0}, {1000, 20, 4}, {0, 20, 4}, {500, 30, 7.5}, {500, 40, 12}, {1000, 60, 24}, {1000, 80, 40},
+        {500, 80, 49.5},
     };
     int time_ms = 52000, checked = 0;
     for (const auto& f : frames) {
