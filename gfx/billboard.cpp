@@ -72,7 +72,7 @@ float billboard_eye_fade(const float* m, float x, float y, float z, float h) {
     if (!(half > 0.0f)) return 1.0f;
     const float distance = std::sqrt(ex * ex + ey * ey + ez * ez);
     // 0 with the eye inside the sprite, 1 from fade_end half-sizes away, smooth between.
-    constexpr float fade_end = 4.0f;
+    constexpr float fade_end = 6.0f;
     const float u = (distance / half - 1.0f) / (fade_end - 1.0f);
     if (u <= 0.0f) return 0.0f;
     if (u >= 1.0f) return 1.0f;

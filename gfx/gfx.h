@@ -134,7 +134,7 @@ void billboard_corners(const float* m, float x, float y, float z, float h, float
 // Draws quads * 4 corners as GL_QUADS; leaves the client arrays as it found them.
 void draw_billboard_batch(const BillboardCorner* corners, int quads);
 // Near-eye fade of a soft sprite (arguments as draw_billboard_quad's): 0 when the eye
-// lies within the sprite's half-size of its centre, 1 from four half-sizes away, a
+// lies within the sprite's half-size of its centre, 1 from six half-sizes away, a
 // smoothstep between, so a sprite never fills the view as the eye passes through it.
 // Distance and half-size are measured in eye units (the modelview's scale applied).
 [[nodiscard]] float billboard_eye_fade(const float* m, float x, float y, float z, float h);

@@ -141,7 +141,7 @@ TEST(Billboard, BatchDrawsThePixelsOfSingleQuads) {
 
 }  // namespace
 
-// The near-eye fade: nothing with the eye inside the sprite, full strength from four
+// The near-eye fade: nothing with the eye inside the sprite, full strength from six
 // half-sizes away, rising between; measured in eye units whatever the frame's scale.
 TEST(Billboard, FadesAsTheEyeNearsTheSprite) {
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -151,12 +151,12 @@ TEST(Billboard, FadesAsTheEyeNearsTheSprite) {
         {identity, 0, 0, 0, 1, 0, 0},            // centred on the eye
         {identity, 0.5f, 0, -0.5f, 2, 0, 0},     // the eye inside it
         {identity, 0, 0, -2, 2, 0, 0},           // touching the eye
-        {identity, 0, 0, -8, 2, 1, 1},           // four half-sizes away
+        {identity, 0, 0, -12, 2, 1, 1},          // six half-sizes away
         {identity, 30, 40, -100, 2, 1, 1},       // far off
-        {identity, 0, 0, 3, 1, 0.7f, 0.8f},      // behind the eye counts by distance too: 3 half-sizes
-        {identity, 0, 0, -5, 2, 0.15f, 0.5f},    // in between: 2.5 half-sizes
-        {scaled, 0, 0, -1, 0.5f, 0.7f, 0.8f},    // 15 units, half-size 5: as the line below
-        {identity, 0, 0, -15, 5, 0.7f, 0.8f},
+        {identity, 0, 0, 3, 1, 0.3f, 0.4f},      // behind the eye counts by distance too: 3 half-sizes
+        {identity, 0, 0, -5, 2, 0.15f, 0.3f},    // in between: 2.5 half-sizes
+        {scaled, 0, 0, -1, 0.5f, 0.3f, 0.4f},    // 15 units, half-size 5: as the line below
+        {identity, 0, 0, -15, 5, 0.3f, 0.4f},
     };
     for (const auto& c : cases) {
         const float f = billboard_eye_fade(c.m, c.x, c.y, c.z, c.h);

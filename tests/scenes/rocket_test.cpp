@@ -68,8 +68,8 @@ protected:
 
 // The exhaust fades as the eye nears it, so the feedback tests look at the rocket from
 // `away` units behind its tail (eye z = object z - away), where every sprite is whole.
-constexpr float away = 48.0f;
-constexpr float reach = 50.0f;   // the feedback cube holds z = 4 - away .. 18 - away
+constexpr float away = 64.0f;
+constexpr float reach = 70.0f;   // the feedback cube holds z = 4 - away .. 18 - away
 
 std::vector<FeedbackPolygon> feedback_from_afar(const std::function<void()>& draw) {
     return feedback_polygons(reach, [&draw] {
@@ -321,7 +321,7 @@ TEST_F(Rocket, ExhaustAtTheEyeIsSkippedButDrawsTheSameRandomValues) {
     ASSERT_GE(per_sprite, 1);
     const struct { float eye_z; size_t lo, hi; float alpha_lo, alpha_hi; } cases[] = {
         {-away, 63, 63, 47.9f, 48.1f},   // from afar: every sprite at its row's strength
-        {0.0f, 63, 63, 36.0f, 46.0f},    // at the nozzle, 2.5 to 3.5 half-sizes off: all sent, fainter
+        {0.0f, 63, 63, 30.0f, 42.0f},    // at the nozzle, 2.5 to 4 half-sizes off: all sent, fainter
         {-10.0f, 30, 55, 20.0f, 40.0f},  // inside the smoke: the rows around the eye are skipped
     };
     for (const auto& c : cases) {
