@@ -127,6 +127,8 @@ static void counting_tick(Song* song) {
     song_tick(song);
 }
 
+static bool within_budget() { return rows_started < fuzz_replay_rows && ticks_played < fuzz_replay_ticks; }
+
 bool fuzz_replay(const uint8_t* data, size_t size) {
     player_set_output_format(fuzz_replay_rate);
     Song* song = fuzz_load(data, size);
@@ -136,9 +138,9 @@ bool fuzz_replay(const uint8_t* data, size_t size) {
         song->tick = counting_tick;
         ticks_played = 0;
         rows_started = 0;
-        for (int b = 0; b < fuzz_replay_blocks && rows_started < fuzz_replay_rows && ticks_played < fuzz_replay_ticks;
-             b++)
-            (void)player_render_block(nullptr);
+        for (int b = 0; b < fuzz_replay_first_blocks && within_budget(); b++) (void)player_render_block(nullptr);
+        while (within_budget()) counting_tick(song);
+        for (int b = 0; b < fuzz_replay_last_blocks; b++) (void)player_render_block(nullptr);
     }
     player_free(song);
     return true;

@@ -21,10 +21,12 @@ void fuzz_check_song(const Song* song);
 // Output rate of the replay target, Hz: the lowest rate the offline renderer accepts,
 // so that a tick is few frames and a run covers several rows.
 constexpr uint32_t fuzz_replay_rate = 8000;
-// Replay budget of one input: it stops at whichever comes first.
-constexpr int fuzz_replay_rows = 8;       // rows started
-constexpr int fuzz_replay_ticks = 96;     // ticks (speed 31 still starts 4 rows)
-constexpr int fuzz_replay_blocks = 64;    // mixed blocks (160 frames each at 8 kHz)
+// Replay budget of one input: mixed blocks (160 frames each at 8 kHz) while the first
+// rows play, then bare ticks until either limit below, then a few more mixed blocks.
+constexpr int fuzz_replay_rows = 8;             // rows started
+constexpr int fuzz_replay_ticks = 128;          // ticks (speed 31 still starts 5 rows)
+constexpr int fuzz_replay_first_blocks = 24;    // mixed before the bare ticks
+constexpr int fuzz_replay_last_blocks = 4;      // mixed after them
 
 // Loads data, checks it and replays it within the budget above; false when it does not load.
 bool fuzz_replay(const uint8_t* data, size_t size);
