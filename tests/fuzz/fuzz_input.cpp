@@ -117,6 +117,38 @@ void fuzz_check_song(const Song* song) {
     }
 }
 
+// The replay's bounds after a tick or a block: channel levels in range, and every
+// sounding voice inside its sample (the buffer's zero padding past the end would hide
+// a read a few frames too far from AddressSanitizer).
+static void check_replay(const Song* song) {
+    const Channel* channels = channel_table();
+    for (int c = 0; c < song->channel_count; c++) {
+        const Channel& ch = channels[c];
+        require(ch.volume >= 0 && ch.volume <= 64, "channel volume", c, ch.volume);
+        require(ch.volume_env.output >= 0 && ch.volume_env.output <= 64, "volume envelope", c, ch.volume_env.output);
+        require(ch.panning_env.output >= 0 && ch.panning_env.output <= 64, "panning envelope", c,
+                ch.panning_env.output);
+        require(ch.fadeout_volume >= 0 && ch.fadeout_volume <= 65536, "fadeout", c, ch.fadeout_volume);
+        require(ch.note_index < 96, "note index", c, ch.note_index);
+        require(ch.vibrato_phase >= 0 && ch.vibrato_phase <= 255, "vibrato phase", c, ch.vibrato_phase);
+    }
+    const Voice* voices = voice_pool();
+    for (int i = 0; i < voice_count; i++) {
+        const Voice& v = voices[i];
+        require(v.volume >= 0 && v.volume <= 127 && v.panning >= 0 && v.panning <= 255, "voice volume and panning",
+                i, v.volume);
+        require(v.left_target >= 0 && v.left_target <= 127 && v.right_target >= 0 && v.right_target <= 127,
+                "voice gains", i, v.left_target);
+        require(v.step_int < 256, "voice step", i, int(v.step_int));
+        if (!v.sample) continue;
+        uint32_t end = uint32_t(v.sample->loop_start) + uint32_t(v.sample->loop_length);
+        require(v.pos_int < end || (v.sample->length == 0 && v.pos_int == 0), "voice before its loop end", i,
+                int(v.pos_int));
+        require(v.direction == 1 || (v.direction == 2 && v.pos_int >= uint32_t(v.sample->loop_start)),
+                "voice direction and loop start", i, int(v.pos_int));
+    }
+}
+
 // Counts the ticks and the rows the block mixer plays, around the sequencer's tick.
 static int ticks_played;
 static int rows_started;
@@ -138,9 +170,18 @@ bool fuzz_replay(const uint8_t* data, size_t size) {
         song->tick = counting_tick;
         ticks_played = 0;
         rows_started = 0;
-        for (int b = 0; b < fuzz_replay_first_blocks && within_budget(); b++) (void)player_render_block(nullptr);
-        while (within_budget()) counting_tick(song);
-        for (int b = 0; b < fuzz_replay_last_blocks; b++) (void)player_render_block(nullptr);
+        for (int b = 0; b < fuzz_replay_first_blocks && within_budget(); b++) {
+            (void)player_render_block(nullptr);
+            check_replay(song);
+        }
+        while (within_budget()) {
+            counting_tick(song);
+            check_replay(song);
+        }
+        for (int b = 0; b < fuzz_replay_last_blocks; b++) {
+            (void)player_render_block(nullptr);
+            check_replay(song);
+        }
     }
     player_free(song);
     return true;
