@@ -85,10 +85,12 @@ for t in fuzz_xm_load fuzz_xm_replay; do
     files=$(ls "$FUZZ/corpus/$t" | wc -l)
     bytes=$(cat "$FUZZ/corpus/$t"/* 2>/dev/null | wc -c)
     printf '%-16s %14s %8s %10s %8s %9s\n' $t "${execs:-0}" ${cov:-- -} "$files" "$bytes"
+    # The fork-mode parent counts what its workers ran into; they leave the inputs in findings.
+    counts=$(grep -o 'oom/timeout/crash: [0-9/]*' "$dir/log" | tail -1 | awk '{print $2}')
     found=$(ls "$dir/findings" | wc -l)
-    if [ "$found" -gt 0 ]; then
+    if [ "$found" -gt 0 ] || [ "${counts:-0/0/0}" != 0/0/0 ]; then
         status=1
-        echo "  $found finding(s) in $dir/findings:"
+        echo "  out of memory/timeouts/crashes: ${counts:-?}; $found input(s) in $dir/findings:"
         ls "$dir/findings" | sed 's/^/    /'
     fi
 done
