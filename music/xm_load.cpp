@@ -2,6 +2,7 @@
 // auto-vibrato, and delta-coded samples widened to 16 bits with a guard value.
 // Any input either loads into a playable Song or fails with a short reason; all
 // sizes taken from the file are bounded before anything is allocated.
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -192,6 +193,41 @@ static bool read_sample_headers(ModuleFile* f, Instrument* ins, int count, uint3
     return true;
 }
 
+// Delta-decodes the sample's data from the file into smp->data (zero-filled, length + 8
+// values, 16-bit units). Only what the file holds is read and decoded: past its end the
+// deltas are zeros, so the last value holds to the end of the sample, and the buffer is
+// written there only when that value is not zero (a long sample cut short costs the data
+// the file has, not its declared length).
+static void decode_from_file(ModuleFile* f, Sample* smp, int32_t byte_count, int bits) {
+    int32_t length = smp->length;
+    int32_t decoded = 0;
+    uint16_t last = 0;
+    if (bits == 16) {
+        int32_t got = module_read(f, smp->data, byte_count);
+        decoded = (got + 1) / 2;   // a value cut after its low byte counts, its high byte zero
+        for (int32_t k = 0; k < decoded; k++) {
+            last = uint16_t(last + uint16_t(smp->data[k]));
+            smp->data[k] = int16_t(last);
+        }
+    } else {
+        // 8-bit deltas, summed modulo 256 and widened as they are read.
+        uint8_t chunk[4096];
+        uint8_t sum = 0;
+        while (decoded < length) {
+            int32_t want = length - decoded < 4096 ? length - decoded : 4096;
+            int32_t got = module_read(f, chunk, want);
+            for (int32_t k = 0; k < got; k++) {
+                sum = uint8_t(sum + chunk[k]);
+                smp->data[decoded + k] = int16_t(uint16_t(sum << 8));
+            }
+            decoded += got;
+            if (got < want) break;
+        }
+        last = uint16_t(sum << 8);
+    }
+    if (last != 0) std::fill(smp->data + decoded, smp->data + length, int16_t(last));
+}
+
 static bool read_sample_data(Song* song, ModuleFile* f, int instrument, Instrument* ins, const uint32_t* file_bytes,
                              int64_t file_size, int64_t& missing_budget) {
     for (int s = 0; s < ins->sample_count; s++) {
@@ -211,29 +247,27 @@ static bool read_sample_data(Song* song, ModuleFile* f, int instrument, Instrume
         if (!smp->data) return fail("out of memory");
         report.has_sample_data = true;
 
-        bool provided = false;
         if (smp->bits == 16) {
-            provided = song->sample_provider &&
-                       song->sample_provider(smp->data, byte_count, 16, instrument, s) != 0;
-            if (provided) module_seek(f, byte_count, 1);
-            else (void)module_read(f, smp->data, byte_count);
+            if (song->sample_provider && song->sample_provider(smp->data, byte_count, 16, instrument, s) != 0)
+                module_seek(f, byte_count, 1);
+            else
+                decode_from_file(f, smp, byte_count, 16);
             if (file_bytes[s] & 1) module_seek(f, 1, 1);   // the odd byte of a 16-bit sample
         } else {
-            auto* bytes = static_cast<uint8_t*>(std::calloc(buffer_bytes, 1));
-            if (!bytes) return fail("out of memory");
-            provided = song->sample_provider && song->sample_provider(bytes, byte_count, 8, instrument, s) != 0;
-            if (provided) module_seek(f, byte_count, 1);
-            else (void)module_read(f, bytes, byte_count);
-            for (int32_t k = 0; k < length; k++) smp->data[k] = int16_t(uint16_t(bytes[k]) << 8);
-            std::free(bytes);
-            smp->bits = 16;
-        }
-        if (!provided) {
-            uint16_t sum = 0;
-            for (int32_t k = 0; k < length; k++) {
-                sum = uint16_t(sum + uint16_t(smp->data[k]));
-                smp->data[k] = int16_t(sum);
+            bool provided = false;
+            if (song->sample_provider) {
+                // The provider fills a byte buffer of the 16-bit buffer's size with plain values.
+                auto* bytes = static_cast<uint8_t*>(std::calloc(buffer_bytes, 1));
+                if (!bytes) return fail("out of memory");
+                provided = song->sample_provider(bytes, byte_count, 8, instrument, s) != 0;
+                if (provided) {
+                    module_seek(f, byte_count, 1);
+                    for (int32_t k = 0; k < length; k++) smp->data[k] = int16_t(uint16_t(bytes[k]) << 8);
+                }
+                std::free(bytes);
             }
+            if (!provided) decode_from_file(f, smp, byte_count, 8);
+            smp->bits = 16;
         }
         int32_t end = smp->loop_start + smp->loop_length;
         if (smp->loop_mode == 2) smp->data[end] = smp->data[smp->loop_start];

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Sets up, builds and runs every test; then the whole suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (./build-asan), a short fuzzing
-# run of the module loader (clang's libFuzzer with both sanitizers), and the
+# run of the module loader and of the replay (clang's libFuzzer with both
+# sanitizers, from the committed corpus and dictionary), and the
 # Windows cross build and its tests under Wine.
 set -e
 cd "$(dirname "$0")/.."
@@ -16,8 +17,8 @@ cmake --build build-asan -j "$(nproc)"
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_FUZZ=ON -DXMASDEMO_TESTS=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_xm_load make_demo_xm
-(cd build-fuzz && ctest --output-on-failure -R fuzz_xm_load_smoke)
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_xm_load fuzz_xm_replay
+(cd build-fuzz && ctest --output-on-failure -R '^fuzz_xm_(load|replay)_smoke$')
 
 # The Windows build, cross-compiled and tested under Wine against the Linux shots.
 ./scripts/setup_windows.sh

@@ -114,6 +114,55 @@ TEST(XmLoad, EightBitDeltaDecoding) {
     for (int k = 3; k < 3 + 8; k++) EXPECT_EQ(smp->data[k], 0);
 }
 
+// Long samples are read in chunks and only what the file holds is decoded: every value
+// read is exact, and past a cut the last one holds to the end (zero stays zero).
+TEST(XmLoad, LongSamplesDecodeWholeAndCutShort) {
+    struct Case {
+        const char* what;
+        bool sixteen_bit;
+        int frames;
+        int kept_bytes;   // sample bytes left in the file; -1: all
+    };
+    const Case cases[] = {
+        {"8-bit whole, several chunks", false, 10000, -1},
+        {"8-bit cut in the third chunk", false, 10000, 9001},
+        {"8-bit cut where the value is 0", false, 10000, 6001},
+        {"16-bit whole", true, 10000, -1},
+        {"16-bit cut after a low byte", true, 10000, 7777},
+        {"16-bit cut where the value is 0", true, 10000, 12002},
+    };
+    for (const Case& c : cases) {
+        XmSampleSpec s;
+        s.sixteen_bit = c.sixteen_bit;
+        // A ramp that starts from 0 every 3000 frames (so the value is 0 at frame 6000).
+        for (int i = 0; i < c.frames; i++) s.values.push_back((i % 3000) * (c.sixteen_bit ? 11 : 1) % 200 - (i % 3000 ? 100 : 0));
+        auto spec = one_pattern_song();
+        spec.instruments = {instrument_with(s)};
+        std::vector<uint8_t> bytes = build_xm(spec);
+        int width = c.sixteen_bit ? 2 : 1;
+        if (c.kept_bytes >= 0) bytes.resize(bytes.size() - size_t(c.frames * width - c.kept_bytes));
+        LoadedSong loaded(bytes);
+        ASSERT_NE(loaded.song, nullptr) << c.what;
+        const Sample* smp = loaded.song->instruments[0].samples[0];
+        ASSERT_EQ(smp->length, c.frames) << c.what;
+        int whole = c.kept_bytes < 0 ? c.frames : c.kept_bytes / width;
+        auto expected = [&](int i) { return int16_t(c.sixteen_bit ? s.values[size_t(i)] : s.values[size_t(i)] * 256); };
+        int16_t held = whole > 0 ? expected(whole - 1) : 0;
+        if (c.kept_bytes >= 0 && c.kept_bytes % width) {
+            // The low byte of the cut value is added as a delta, its high byte missing.
+            uint16_t low = uint16_t(uint16_t(s.values[size_t(whole)] - s.values[size_t(whole - 1)]) & 0xFF);
+            held = int16_t(uint16_t(uint16_t(held) + low));
+            EXPECT_EQ(smp->data[whole], held) << c.what;
+            whole++;
+        }
+        int mismatches = 0;
+        for (int i = 0; i < whole; i++) mismatches += smp->data[i] != expected(i);
+        for (int i = whole; i < c.frames; i++) mismatches += smp->data[i] != held;
+        EXPECT_EQ(mismatches, 0) << c.what;
+        EXPECT_EQ(player_load_report().cut_short, c.kept_bytes >= 0) << c.what;
+    }
+}
+
 TEST(XmLoad, SixteenBitLoopIsHalvedAndGuarded) {
     XmSampleSpec s;
     s.sixteen_bit = true;

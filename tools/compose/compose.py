@@ -1,6 +1,7 @@
 """Composes the demo's soundtrack and writes assets/music/soundtrack.xm.
 
     /usr/bin/python3 tools/compose/compose.py [OUT.xm]
+    /usr/bin/python3 tools/compose/compose.py --excerpt ORDERS OUT.xm   # the first orders, samples cut short
 
 Sections of the song, in order (one tempo, 140 BPM, throughout):
   orders  0-32  speed 4, 6 rows a beat   the terminal: pulse, pads, typing blips, slow build
@@ -555,16 +556,56 @@ def build():
     return orders, unique
 
 
+# Frames each sample keeps in an excerpt: enough for a loop and a few steps of the mixer.
+EXCERPT_FRAMES = 48
+
+
+def excerpt(orders, pats, ins, count):
+    """The first `count` orders with only the patterns they play and the instruments up to the
+    highest one they name (those they do not play left empty), every sample cut to EXCERPT_FRAMES
+    frames (loops kept inside): a module of a few kilobytes in the soundtrack's own layout, for
+    the fuzzers' seed corpus."""
+    orders = orders[:count]
+    kept = sorted(set(orders))
+    renumber = {p: k for k, p in enumerate(kept)}
+    pats = [pats[p] for p in kept]
+    used = {c.ins for p in pats for row in p.cells for c in row}
+    short = []
+    for n, i in enumerate(ins[:max(used)]):
+        v = i.voice
+        if n + 1 not in used:
+            short.append(Instrument(i.name, compact=True))
+            continue
+        if v is not None:
+            loop = None
+            if v.loop:
+                start = min(v.loop[0], EXCERPT_FRAMES // 2)
+                loop = (start, min(v.loop[1], EXCERPT_FRAMES - start))
+            v = synth.Voice(v.data[:EXCERPT_FRAMES], v.rate, v.pitch_hz, loop)
+        short.append(Instrument(i.name, v, i.volume, i.panning, i.vol_env, i.pan_env, i.fadeout, i.vibrato))
+    return [renumber[p] for p in orders], pats, short
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "assets", "music", "soundtrack.xm")
+    args = sys.argv[1:]
+    count = None
+    if args[:1] == ["--excerpt"]:
+        if len(args) != 3 or not args[1].isdigit() or int(args[1]) < 1:
+            sys.exit("usage: compose.py --excerpt ORDERS OUT.xm")
+        count, args = int(args[1]), args[2:]
+    out = args[0] if args else os.path.join(ROOT, "assets", "music", "soundtrack.xm")
     orders, pats = build()
     print(f"{len(pats)} distinct patterns for {len(orders)} orders")
     ins = instruments()
-    print("seams of the samples (loop joins, one-shot ends):")
-    if not seams.check([(i.name, i.pcm16(), i.voice.loop) for i in ins]):
-        sys.exit(f"compose: a sample jumps at its seam by more than {seams.LIMIT:g} times its median step; "
-                 f"{out} not written")
-    ins += [Instrument(f"unused {k}") for k in range(INSTRUMENT_COUNT - len(ins))]
+    if count is not None:
+        # Cut-short samples click at their ends; an excerpt is for the fuzzers, not for listening.
+        orders, pats, ins = excerpt(orders, pats, ins, count)
+    else:
+        print("seams of the samples (loop joins, one-shot ends):")
+        if not seams.check([(i.name, i.pcm16(), i.voice.loop) for i in ins]):
+            sys.exit(f"compose: a sample jumps at its seam by more than {seams.LIMIT:g} times its median step; "
+                     f"{out} not written")
+        ins += [Instrument(f"unused {k}") for k in range(INSTRUMENT_COUNT - len(ins))]
     size = write_module(out, orders, pats, ins, CHANNELS, 3, 140)
     print(f"wrote {out}: {size} bytes, {len(pats)} patterns, {len(ins)} instruments")
 

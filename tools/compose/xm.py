@@ -56,8 +56,9 @@ class Instrument:
     """One sample per instrument (or none). Panning 0..255 places it in the stereo field."""
 
     def __init__(self, name, voice=None, volume=64, panning=128, vol_env=None, pan_env=None,
-                 fadeout=0, vibrato=(0, 0, 0, 0), base_note=None):
+                 fadeout=0, vibrato=(0, 0, 0, 0), base_note=None, compact=False):
         self.name, self.voice, self.volume, self.panning = name, voice, volume, panning
+        self.compact = compact                 # without a voice: the 29-byte header, not 263
         self.vol_env, self.pan_env, self.fadeout, self.vibrato = vol_env, pan_env, fadeout, vibrato
 
     def tuning(self):
@@ -80,7 +81,8 @@ class Instrument:
     def encode(self):
         name = self.name.encode()[:22].ljust(22, b"\0")
         if self.voice is None:
-            return (struct.pack("<I", 263) + name + struct.pack("<BH", 0, 0)).ljust(263, b"\0")
+            size = 29 if self.compact else 263
+            return (struct.pack("<I", size) + name + struct.pack("<BH", 0, 0)).ljust(size, b"\0")
         head = struct.pack("<I", 263) + name + struct.pack("<BH", 0, 1) + struct.pack("<I", 40)
         head += bytes(96)                             # every note plays sample 0
 
