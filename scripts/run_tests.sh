@@ -1,8 +1,8 @@
 #!/bin/sh
 # Sets up, builds and runs every test; then the whole suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (./build-asan), a short fuzzing
-# run of the module loader (clang's libFuzzer with both sanitizers), and the
-# Windows cross build and its tests under Wine.
+# run of the module loader (clang's libFuzzer with both sanitizers), the release
+# check (scripts/test_release.sh) and the Windows cross build and its tests under Wine.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -19,7 +19,11 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_FUZZ=ON -D
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_xm_load make_demo_xm
 (cd build-fuzz && ctest --output-on-failure -R fuzz_xm_load_smoke)
 
-# The Windows build, cross-compiled and tested under Wine against the Linux shots.
+# The Windows build, cross-compiled; then the release packages, made twice in two
+# folders and compared, the Debian package installed, run and purged in a minimal
+# Debian 12; then the Windows tests under Wine, with the programs of the release
+# zip, against the Linux shots.
 ./scripts/setup_windows.sh
 ./scripts/build_windows.sh --tests
-./scripts/test_windows.sh
+./scripts/test_release.sh
+./scripts/test_windows.sh --zip dist/xmasdemo-*-windows-x64.zip
