@@ -66,7 +66,7 @@ for file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
     if [ -s "$file" ] && grep -q '^[^#]' "$file"; then sources=$file; break; fi
 done
 
-if ! mmdebstrap --variant=apt --quiet \
+if ! mmdebstrap --variant=apt --quiet --skip=essential/unlink \
         --aptopt='Acquire::Check-Valid-Until "false"' \
         --setup-hook="mkdir -p \"\$1$cache\" && (ln $cache/*.deb \"\$1$cache/\" 2>/dev/null || true)" \
         --customize-hook="sh $work/inside.sh \"\$1\"" \

@@ -1,6 +1,7 @@
 # A manual page (its Markdown source) names exactly the options that the program's
 # --help lists: none missing, none left over after an option is gone.
 #   cmake "-DPROGRAMS=prog1|prog2" "-DPAGES=page1.md|page2.md" -P check_manual.cmake
+cmake_policy(SET CMP0057 NEW)   # if(... IN_LIST ...)
 string(REPLACE "|" ";" programs "${PROGRAMS}")
 string(REPLACE "|" ";" pages "${PAGES}")
 set(problems "")
