@@ -9,8 +9,11 @@
 # the files as packaged, no build package among the dependencies, CRLF text in the
 # zip. Everything is built afresh in build-release/ with the time of the last
 # commit as SOURCE_DATE_EPOCH, so that two runs of the same commit, in any
-# folders, give the same bytes. A tree with uncommitted changes is refused
-# (XMASDEMO_ALLOW_DIRTY=1 builds it anyway, named "-dirty" by --version).
+# folders, give the same bytes: the package's archives are sorted by CPack, the
+# two others are written by GNU tar and Info-ZIP from `cmake --install` with
+# sorted names, that time and root as owner (zip has no owners), and gzip -n.
+# A tree with uncommitted changes is refused (XMASDEMO_ALLOW_DIRTY=1 builds it
+# anyway, named "-dirty" by --version).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -47,24 +50,35 @@ targets="--target xmasdemo xmrender"
     export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
     cmake -S . -B "$out/linux" $options -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
     cmake --build "$out/linux" -j "$(nproc)" $targets release_documents
-    cd "$out/linux" && cpack -G "DEB;TGZ" >cpack.log
+    cd "$out/linux" && cpack >cpack.log
 )
+cp "$out/linux/$deb" dist/
+# The archive: the package's programs, pages, menu entry and icons under one top
+# folder, with README, LICENSE and CREDITS.
+top=${tgz%.tar.gz}
+for component in runtime archive_docs; do
+    cmake --install "$out/linux" --prefix "$out/tgz/$top" --component $component --strip >/dev/null
+done
+(cd "$out/tgz" && tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --mode=u+rw,go=rX --format=gnu -cf - "$top") | gzip -9n >"dist/$tgz"
 stage "Linux packages"
-# Windows: the cross build, packed by CPack's zip generator.
+# Windows: the cross build, zipped under one top folder.
 (
     unset CFLAGS CXXFLAGS LDFLAGS CPPFLAGS
     cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $options >/dev/null
     cmake --build "$out/windows" -j "$(nproc)" $targets
-    cd "$out/windows" && cpack -G ZIP >cpack.log
 )
+top=${zip%.zip}
+cmake --install "$out/windows" --prefix "$out/zip/$top" --strip >/dev/null
+(cd "$out/zip" && find "$top" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} + &&
+    find "$top" -type f | sort | zip -X -D -9 -q -@ "$root/dist/$zip")
 stage "Windows zip"
-cp "$out/linux/$deb" "$out/linux/$tgz" "$out/windows/$zip" dist/
 
 failed=0
 problem() { echo "release: $*" >&2; failed=1; }
 
 # The Debian package: lintian, its dependencies, and its desktop and AppStream files.
-lintian --fail-on error --no-tag-display-limit "dist/$deb" >"$out/lintian.txt" 2>&1 || problem "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "dist/$deb" >"$out/lintian.txt" 2>&1 || problem "lintian reports errors"
 sed 's/^/lintian: /' "$out/lintian.txt"
 depends=$(dpkg-deb -f "dist/$deb" Depends)
 echo "release: Depends: $depends"
