@@ -75,7 +75,7 @@ if ! mmdebstrap --variant=apt --quiet --skip=essential/unlink \
     cat "$work/mmdebstrap.log"
     exit 1
 fi
-grep -v '^I:' "$work/mmdebstrap.log" || true
+grep -v '^I:\|^debconf:' "$work/mmdebstrap.log" || true
 stage "install, run, purge in a minimal Debian 12"
 rm -rf "$work/root"
 /usr/bin/python3 scripts/compare_shots.py "$work/reference" "$work/shots" $shots
