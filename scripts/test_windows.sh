@@ -8,13 +8,15 @@
 # --zip FILE the two programs are taken from the release zip, unpacked afresh,
 # instead of from the build.
 set -e
+zip=
+if [ "${1:-}" = "--zip" ]; then zip=$(realpath "$2"); fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 win=$root/build-windows
 programs=$win                          # where xmasdemo.exe and xmrender.exe run from
-if [ "${1:-}" = "--zip" ]; then
+if [ -n "$zip" ]; then
     rm -rf "$win/release-zip" && mkdir -p "$win/release-zip"
-    (cd "$win/release-zip" && cmake -E tar xf "$(realpath "$root/$2")")
+    (cd "$win/release-zip" && cmake -E tar xf "$zip")
     programs=$(echo "$win"/release-zip/*/)
     programs=${programs%/}
     echo "test_windows: xmasdemo.exe and xmrender.exe from $2"
@@ -60,6 +62,16 @@ else
     echo "wine xmrender.exe: FAILED: its WAV differs from the Linux build's (or is missing)"
     failed=1
 fi
+# Both programs name their version and commit, as the Linux build does.
+for program in xmasdemo xmrender; do
+    line=$(cd "$programs" && wine $program.exe --version 2>/dev/null | tr -d '\r')
+    if [ "$line" = "$("$root/build/$program" --version)" ]; then
+        echo "wine $program.exe --version: $line"
+    else
+        echo "wine $program.exe --version: FAILED: printed [$line]"
+        failed=1
+    fi
+done
 wineserver -w   # the server started without a display must end before one with a display
 stage "test programs"
 
