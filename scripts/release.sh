@@ -79,7 +79,7 @@ problem() { echo "release: $*" >&2; failed=1; }
 
 # The Debian package: lintian, its dependencies, and its desktop and AppStream files.
 lintian --fail-on error --tag-display-limit 0 "dist/$deb" >"$out/lintian.txt" 2>&1 || problem "lintian reports errors"
-sed 's/^/lintian: /' "$out/lintian.txt"
+grep -v 'running with root privileges' "$out/lintian.txt" | sed 's/^/lintian: /' || true
 depends=$(dpkg-deb -f "dist/$deb" Depends)
 echo "release: Depends: $depends"
 echo "$depends" | tr ',|' '\n\n' | grep -E -- '-dev( |$)|^ *(gcc|g\+\+|cmake|make)( |$)' \
