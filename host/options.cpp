@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/output.h"
+#include "version.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ const char* usage_text =
     "                   against the music\n"
     "  --name-seed N    fix the generated name, for repeatable captures\n"
     "  --help           this text\n"
+    "  --version        print the name, version and source commit\n"
     "\n"
     "Headless runs need no display and no sound card, run on a virtual clock\n"
     "(each frame lasts exactly 1/fps s) and give the same pictures and sound every time.\n";
@@ -82,7 +84,12 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
             (void)name;
             return argv[++i];
         };
-        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+        if (!strcmp(a, "--version")) {
+            printf("xmasdemo %s (%s)\n", build_version, build_commit);
+            *exit_code = 0;
+            return false;
+        } else if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            printf("xmasdemo %s (%s)\n\n", build_version, build_commit);
             fputs(usage_text, stdout);
             if (const char* note = platform_headless_note()) printf("\nNote: %s.\n", note);
             if (const char* missing = platform_child_processes_missing())

@@ -26,6 +26,6 @@ struct DemoOptions {
     uint32_t name_seed = 0;
 };
 
-// Parses argv; on error or --help prints to stderr/stdout and returns false with
-// *exit_code set (0 for --help, 2 for a usage error).
+// Parses argv; on error, --help or --version prints to stderr/stdout and returns false
+// with *exit_code set (0 for --help and --version, 2 for a usage error).
 [[nodiscard]] bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code);

@@ -17,6 +17,13 @@ void platform_file_limit_as_error();
 [[nodiscard]] int platform_file_create_new(const char* path, PlatformFile* file);
 // Writes all count bytes at offset, or at the current end when offset < 0.
 [[nodiscard]] int platform_file_write(PlatformFile file, const uint8_t* bytes, size_t count, int64_t offset);
+// Flushes what was written to the file down to the disk (fsync): after it, a power
+// loss cannot leave the file shorter than written.
+[[nodiscard]] int platform_file_sync(PlatformFile file);
+// Makes a rename or creation within path's folder durable (fsync of the folder);
+// a folder that cannot be synced, as on Windows where the rename itself writes
+// through, counts as done.
+[[nodiscard]] int platform_sync_folder_of(const char* path);
 // Closes the file (delayed write errors show here); the handle is forgotten either way.
 [[nodiscard]] int platform_file_close(PlatformFile* file);
 // Renames from to to, replacing to when it exists.

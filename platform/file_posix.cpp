@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 void platform_file_limit_as_error() { std::signal(SIGXFSZ, SIG_IGN); }
 
@@ -29,6 +30,30 @@ int platform_file_write(PlatformFile file, const uint8_t* bytes, size_t count, i
         if (offset >= 0) offset += n;
     }
     return 0;
+}
+
+int platform_file_sync(PlatformFile file) {
+    while (::fsync(int(file.handle)) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+int platform_sync_folder_of(const char* path) {
+    const std::string name = path;
+    const size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = 0;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        // Some file systems cannot sync a folder at all; they have nothing to lose.
+        if (errno != EINVAL && errno != EROFS) error = errno;
+        break;
+    }
+    ::close(fd);
+    return error;
 }
 
 int platform_file_close(PlatformFile* file) {

@@ -68,6 +68,13 @@ int platform_file_write(PlatformFile file, const uint8_t* bytes, size_t count, i
     return result;
 }
 
+int platform_file_sync(PlatformFile file) {
+    return FlushFileBuffers(handle_of(file)) ? 0 : errno_of(GetLastError());
+}
+
+// Windows cannot flush a folder; the write-through rename below makes it durable.
+int platform_sync_folder_of(const char*) { return 0; }
+
 int platform_file_close(PlatformFile* file) {
     if (file->handle == -1) return EBADF;
     const BOOL closed = CloseHandle(handle_of(*file));
@@ -76,7 +83,7 @@ int platform_file_close(PlatformFile* file) {
 }
 
 int platform_file_replace(const char* from, const char* to) {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : errno_of(GetLastError());
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : errno_of(GetLastError());
 }
 
 void platform_file_remove(const char* path) { DeleteFileA(path); }

@@ -1,11 +1,13 @@
 // Output services of headless runs: PNG pictures, the video encoder's child
-// process, checks of where output goes, stop requests from outside, and whether
-// the error stream is a terminal. Main thread only.
+// process, checks of where output goes, and whether the error stream is a
+// terminal. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/stop.h"   // stop requests from outside, which captures honour
 
 // Writes an RGB picture (rows top first, width * 3 bytes each) as a PNG file at
 // path. False, after a one-line reason on stderr, when it cannot.
@@ -39,12 +41,6 @@ void platform_close_child_input(ChildProcess* child);
 // 0 when the existing file at path may be written; otherwise the errno value.
 [[nodiscard]] int platform_file_writable(const char* path);
 
-// The first stop request from outside (SIGINT or SIGTERM; Ctrl-C or Ctrl-Break
-// on a Windows console) is recorded and calls on_stop, which must be safe in a
-// signal handler and from another thread; a second one ends the process at once.
-void platform_catch_stop_requests(void (*on_stop)());
-// Null until a stop request came; then its name ("SIGINT", "SIGTERM", "Ctrl-C"...).
-[[nodiscard]] const char* platform_stop_request();
 
 // Null where headless runs draw without any display; otherwise one line saying how
 // they show instead (for --help).

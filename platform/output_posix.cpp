@@ -1,5 +1,5 @@
 // Output services on POSIX systems: libpng for pictures, posix_spawn for the
-// encoder, signal handlers for stop requests.
+// encoder (stop requests are in stop_posix.cpp).
 #include "platform/output.h"
 
 #include <fcntl.h>
@@ -29,21 +29,6 @@ bool platform_write_png(const char* path, const uint8_t* rgb, int width, int hei
     }
     return true;
 }
-
-namespace {
-
-// The first SIGINT or SIGTERM is recorded and passed on; the handler then steps
-// aside, so that a second one ends the process at once.
-volatile std::sig_atomic_t stop_signal = 0;
-void (*stop_callback)() = nullptr;
-
-extern "C" void on_stop_signal(int signo) {
-    stop_signal = signo;
-    if (stop_callback) stop_callback();
-    signal(signo, SIG_DFL);
-}
-
-}  // namespace
 
 const char* platform_child_processes_missing() { return nullptr; }
 
@@ -134,21 +119,6 @@ int platform_folder_accepts_files(const char* folder) {
 }
 
 int platform_file_writable(const char* path) { return access(path, W_OK) == 0 ? 0 : errno; }
-
-void platform_catch_stop_requests(void (*on_stop)()) {
-    stop_callback = on_stop;
-    struct sigaction action {};
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-const char* platform_stop_request() {
-    const int signo = stop_signal;
-    if (signo == 0) return nullptr;
-    return signo == SIGINT ? "SIGINT" : signo == SIGTERM ? "SIGTERM" : "a signal";
-}
 
 const char* platform_headless_note() { return nullptr; }
 

@@ -6,7 +6,6 @@
 #include <wincodec.h>
 #include <io.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -63,20 +62,6 @@ HRESULT encode_png(const std::wstring& path, const uint8_t* rgb, int width, int 
     if (FAILED(hr = frame->WritePixels(UINT(height), UINT(stride), UINT(bgr.size()), bgr.data()))) return hr;
     if (FAILED(hr = frame->Commit())) return hr;
     return encoder->Commit();
-}
-
-// The first Ctrl-C or Ctrl-Break at the console is recorded and passed on (the
-// handler runs on a thread of its own); a second one goes to the default handler,
-// which ends the process.
-std::atomic<int> stop_event{-1};
-void (*stop_callback)() = nullptr;
-
-BOOL WINAPI on_console_event(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    int none = -1;
-    if (!stop_event.compare_exchange_strong(none, int(event))) return FALSE;
-    if (stop_callback) stop_callback();
-    return TRUE;
 }
 
 }  // namespace
@@ -136,20 +121,6 @@ int platform_folder_accepts_files(const char* folder) {
 }
 
 int platform_file_writable(const char* path) { return _access(path, 2) == 0 ? 0 : errno; }
-
-const char* platform_stop_request() {
-    switch (stop_event.load()) {
-    case -1: return nullptr;
-    case CTRL_C_EVENT: return "Ctrl-C";
-    case CTRL_BREAK_EVENT: return "Ctrl-Break";
-    default: return "a console event";
-    }
-}
-
-void platform_catch_stop_requests(void (*on_stop)()) {
-    stop_callback = on_stop;
-    SetConsoleCtrlHandler(on_console_event, TRUE);
-}
 
 const char* platform_headless_note() {
     return "on Windows, headless runs draw in a window of their own (the virtual clock still needs no sound card)";

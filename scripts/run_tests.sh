@@ -2,8 +2,8 @@
 # Sets up, builds and runs every test; then the whole suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (./build-asan), a short fuzzing
 # run of the module loader and of the replay (clang's libFuzzer with both
-# sanitizers, from the committed corpus and dictionary), and the
-# Windows cross build and its tests under Wine.
+# sanitizers, from the committed corpus and dictionary), the release check
+# (scripts/test_release.sh) and the Windows cross build and its tests under Wine.
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -20,7 +20,11 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_FUZZ=ON -D
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_xm_load fuzz_xm_replay
 (cd build-fuzz && ctest --output-on-failure -R '^fuzz_xm_(load|replay)_smoke$')
 
-# The Windows build, cross-compiled and tested under Wine against the Linux shots.
+# The Windows build, cross-compiled; then the release packages, made twice in two
+# folders and compared, the Debian package installed, run and purged in a minimal
+# Debian 12; then the Windows tests under Wine, with the programs of the release
+# zip, against the Linux shots.
 ./scripts/setup_windows.sh
 ./scripts/build_windows.sh --tests
-./scripts/test_windows.sh
+./scripts/test_release.sh
+./scripts/test_windows.sh --zip dist/xmasdemo-*-windows-x64.zip

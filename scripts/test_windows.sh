@@ -4,11 +4,23 @@
 # return 0), xmrender.exe against the Linux xmrender, the Win32 layer's own tests
 # in a window, then xmasdemo.exe --shots in a window under a virtual X server,
 # whose pictures must equal the Linux build's at the same positions.
-# Needs scripts/build_windows.sh --tests and the Linux build in ./build.
+# Needs scripts/build_windows.sh --tests and the Linux build in ./build. With
+# --zip FILE the two programs are taken from the release zip, unpacked afresh,
+# instead of from the build.
 set -e
+zip=
+if [ "${1:-}" = "--zip" ]; then zip=$(realpath "$2"); fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 win=$root/build-windows
+programs=$win                          # where xmasdemo.exe and xmrender.exe run from
+if [ -n "$zip" ]; then
+    rm -rf "$win/release-zip" && mkdir -p "$win/release-zip"
+    (cd "$win/release-zip" && cmake -E tar xf "$zip")
+    programs=$(echo "$win"/release-zip/*/)
+    programs=${programs%/}
+    echo "test_windows: xmasdemo.exe and xmrender.exe from $2"
+fi
 export WINEPREFIX="$win/wineprefix"   # a prefix of our own, made on first use
 export WINEDEBUG=-all
 export WINEARCH=win64
@@ -42,13 +54,24 @@ done
 # The offline renderer: the same mixer built by another compiler against another C
 # library must give the same samples.
 "$root/build/xmrender" assets/music/soundtrack.xm "$root/build/xmrender-20s.wav" --seconds 20 >/dev/null 2>&1
-(cd "$win" && wine xmrender.exe ../assets/music/soundtrack.xm xmrender-20s.wav --seconds 20 >/dev/null 2>&1) || true
-if cmp -s "$root/build/xmrender-20s.wav" "$win/xmrender-20s.wav"; then
+rm -f "$programs/xmrender-20s.wav"
+(cd "$programs" && wine xmrender.exe "$root/assets/music/soundtrack.xm" xmrender-20s.wav --seconds 20 >/dev/null 2>&1) || true
+if cmp -s "$root/build/xmrender-20s.wav" "$programs/xmrender-20s.wav"; then
     echo "wine xmrender.exe: 20 s of the soundtrack, the same samples as the Linux build"
 else
     echo "wine xmrender.exe: FAILED: its WAV differs from the Linux build's (or is missing)"
     failed=1
 fi
+# Both programs name their version and commit, as the Linux build does.
+for program in xmasdemo xmrender; do
+    line=$(cd "$programs" && wine $program.exe --version 2>/dev/null | tr -d '\r')
+    if [ "$line" = "$("$root/build/$program" --version)" ]; then
+        echo "wine $program.exe --version: $line"
+    else
+        echo "wine $program.exe --version: FAILED: printed [$line]"
+        failed=1
+    fi
+done
 wineserver -w   # the server started without a display must end before one with a display
 stage "test programs"
 
@@ -73,18 +96,18 @@ stage "window tests"
 # The same shots from both builds; the positions show the typed terminal page
 # and the mail reader panel.
 positions=3/40,16/10
-rm -rf "$win/shots" "$root/build/shots-for-windows"
+rm -rf "$programs/shots" "$root/build/shots-for-windows"
 "$root/build/xmasdemo" --shots "$root/build/shots-for-windows" --at $positions --name-seed 1 2>/dev/null
 stage "Linux shots"
 # Relative to the folder Wine starts in, which becomes the program's current folder.
-(cd "$win" && xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+(cd "$programs" && xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
     wine xmasdemo.exe --windowed --shots shots --at $positions --name-seed 1 >shots.log 2>&1) || true
 wineserver -w
 stage "Windows shots"
-if ! /usr/bin/python3 scripts/compare_shots.py "$root/build/shots-for-windows" "$win/shots" \
+if ! /usr/bin/python3 scripts/compare_shots.py "$root/build/shots-for-windows" "$programs/shots" \
         shot-3-40.png shot-16-10.png; then
     echo "Windows shots differ from the Linux shots; xmasdemo.exe said:"
-    cat "$win/shots.log"
+    cat "$programs/shots.log"
     failed=1
 fi
 exit $failed

@@ -1,8 +1,9 @@
 // xmrender: renders an XM module to a 16-bit stereo WAV file with the player's own
 // loader, sequencer and mixer, without an audio device.
-//   xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]
+//   xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]     (--help, --version)
 // Without --seconds the song is rendered once through: until the order index wraps
-// to the restart position (at most one hour).
+// to the restart position (at most one hour). Ctrl-C or SIGTERM stops the render,
+// removes the partial file and exits with 1.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <vector>
 #include "music/music.h"
 #include "platform/file.h"
+#include "platform/stop.h"
+#include "version.h"
 #include "tools/xmrender/wav_writer.h"
 
 static void* file_open(const char* name) { return std::fopen(name, "rb"); }
@@ -53,12 +56,40 @@ static bool input_readable(const char* path) {
     return true;
 }
 
+static const char* const usage_line = "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]\n";
+
+static const char* const help_text =
+    "       xmrender --help | --version\n"
+    "\n"
+    "Renders an XM module to a 16-bit stereo WAV file with the demo's own player,\n"
+    "without a sound card. Without --seconds the song plays once through, until it\n"
+    "loops back (at most one hour).\n"
+    "\n"
+    "  --seconds S   render S seconds (above 0, at most 36000)\n"
+    "  --rate HZ     mixing rate, 8000 to 192000 Hz (default 44100)\n"
+    "  --help        this text\n"
+    "  --version     print the name, version and source commit\n"
+    "\n"
+    "The sound streams to OUT.wav.PID.part beside OUT.wav, which is flushed to disk\n"
+    "and renamed to OUT.wav only when complete. A failure, Ctrl-C or SIGTERM removes\n"
+    "the partial file, leaves an older OUT.wav as it was and exits with 1.\n";
+
 static int usage() {
-    std::fprintf(stderr, "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]\n");
+    std::fputs(usage_line, stderr);
     return 2;
 }
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("xmrender %s (%s)\n\n%s%s", build_version, build_commit, usage_line, help_text);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("xmrender %s (%s)\n", build_version, build_commit);
+            return 0;
+        }
+    }
     if (argc < 3) return usage();
     double seconds = -1.0;
     long rate = 44100;
@@ -88,6 +119,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform_file_limit_as_error();   // past a file size limit a write fails with EFBIG, reported like a full disk
+    platform_catch_stop_requests(nullptr);   // the render loop polls platform_stop_request
     player_set_file_callbacks(file_open, file_close, file_read, file_seek, file_tell);
     player_set_output_format(uint32_t(rate));
     if (!input_readable(argv[1])) return 1;
@@ -126,7 +158,7 @@ int main(int argc, char** argv) {
     std::vector<int16_t> buffer(size_t(block) * 2);
     uint64_t frames = 0;
     bool written = true;
-    while (written && frames < limit_frames) {
+    while (written && frames < limit_frames && !platform_stop_request()) {
         int n = player_render_block(buffer.data());
         if (n <= 0) break;
         uint64_t take = n;
@@ -136,6 +168,11 @@ int main(int argc, char** argv) {
         if (seconds <= 0.0 && song->wrap_count > 0) break;
     }
     player_free(song);
+    if (const char* stop = platform_stop_request()) {
+        wav_abandon(wav);
+        std::fprintf(stderr, "xmrender: interrupted by %s: %s was not written\n", stop, argv[2]);
+        return 1;
+    }
     if (!written || !wav_finish(wav)) {
         wav_abandon(wav);
         std::fprintf(stderr, "xmrender: %s\n", wav_error(wav).c_str());

@@ -101,13 +101,24 @@ bool wav_finish(WavWriter& w) {
         make_header(header, w.rate, uint32_t(w.data_bytes));
         ok = write_all(w, header, sizeof header, 0);
     }
+    // The data reaches the disk before the rename, so that after a power loss the
+    // destination holds either its old contents or the whole new file, never an
+    // empty or short one; the folder is synced after it, so that the rename lasts.
+    if (ok) {
+        const int error = platform_file_sync(w.file);
+        if (error) ok = fail(w, "sync", error);
+    }
     const int close_error = platform_file_close(&w.file);   // delayed write errors show here
     if (close_error && ok) ok = fail(w, "close", close_error);
     if (ok) {
         const int error = platform_file_replace(w.temp_path.c_str(), w.path.c_str());
         if (error) ok = fail(w, "rename", error);
     }
-    if (!ok) platform_file_remove(w.temp_path.c_str());
+    if (!ok) {
+        platform_file_remove(w.temp_path.c_str());
+    } else if (const int error = platform_sync_folder_of(w.path.c_str())) {
+        ok = fail(w, "sync folder", error);   // the file is complete, but its new name may not last
+    }
     w.buffer = {};
     return ok;
 }

@@ -22,7 +22,8 @@ struct WavWriter {
     uint64_t data_bytes = 0;         // sound data accepted so far (4 bytes a frame)
     std::vector<uint8_t> buffer;     // little-endian bytes not yet written, below buffer_bytes
     int error = 0;                   // errno of the first failure, 0 while all is well
-    const char* failed_step = "";    // what failed: "create", "write", "close", "rename", "too long"
+    const char* failed_step = "";    // what failed: "create", "write", "sync", "close", "rename", "sync folder",
+                                     // "too long"
 };
 
 constexpr size_t wav_buffer_bytes = 256 * 1024;       // bytes gathered before each write
@@ -34,8 +35,9 @@ constexpr uint64_t wav_max_data_bytes = 0xFFFFFFFFull - 36;  // the RIFF size fi
 // Appends count interleaved stereo frames (left first); false once any write has failed or
 // the data would outgrow the 32-bit sizes of the format (then nothing of this call is kept).
 [[nodiscard]] bool wav_write(WavWriter& w, const int16_t* frames, int count);
-// Writes what is buffered, patches the RIFF and data sizes, closes and renames the file to
-// its destination; on any failure removes the temporary file and returns false.
+// Writes what is buffered, patches the RIFF and data sizes, flushes the file to disk, closes
+// and renames it to its destination, then syncs the folder; on any failure before the rename
+// removes the temporary file and returns false.
 [[nodiscard]] bool wav_finish(WavWriter& w);
 // Closes and removes the temporary file without finishing it; does nothing when none is open.
 void wav_abandon(WavWriter& w);

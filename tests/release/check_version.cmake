@@ -1,0 +1,21 @@
+# --version of both programs prints "NAME VERSION (COMMIT)" alone, and --help begins
+# with the same line.
+#   cmake -DDEMO=xmasdemo -DXMRENDER=xmrender -DVERSION=x.y.z -P check_version.cmake
+string(REPLACE "." "\\." version_pattern "${VERSION}")
+set(problems "")
+foreach(program DEMO XMRENDER)
+  get_filename_component(name ${${program}} NAME_WE)
+  execute_process(COMMAND ${${program}} --version RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0 OR NOT out MATCHES "^${name} ${version_pattern} \\([0-9a-f]+(-dirty)?\\)\n$" OR err)
+    string(APPEND problems "${name} --version: exit ${result}, printed [${out}], errors [${err}]\n")
+  endif()
+  execute_process(COMMAND ${${program}} --help RESULT_VARIABLE result OUTPUT_VARIABLE help)
+  string(FIND "${help}" "${out}\n" at)
+  if(NOT result EQUAL 0 OR NOT at EQUAL 0)
+    string(APPEND problems "${name} --help: exit ${result}, does not begin with the version line:\n${help}\n")
+  endif()
+  message(STATUS "${out}")
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${problems}")
+endif()
