@@ -1,0 +1,340 @@
+#!/usr/bin/python3
+"""Photosensitivity check of a video: general and red flashes against the three-flash
+threshold, measured the way broadcast and game certification measures them.
+
+    /usr/bin/python3 tools/flash/flashes.py VIDEO [--report FILE] [--scenes BENCH.txt]
+        [--lead-in-frames N] [--field-px N]
+
+Prints a summary (every span of seconds over the threshold, how long and by how much)
+and, with --report, a table with one line per second of the video: the worst flash
+count of a 10-degree field in any one-second window ending in that second, and where.
+--scenes names each span by the scene it falls in, from the frame counts that
+`xmasdemo --bench` prints; --lead-in-frames is the number of frames before the first
+playback frame in the video (loading phase and pause of a 60 fps capture: 106).
+Exits 0 when the video stays below the threshold everywhere, 1 when it does not,
+2 on a usage or decoding error.
+
+What is measured
+- The picture is averaged to a grid of 160 x 120 cells (4 x 4 pixels of the
+  640 x 480 picture each) by ffmpeg, then each cell's colour is turned into linear
+  light and relative luminance.
+- General flash: a transition is a change of relative luminance of at least 0.1
+  between a peak and a valley of the cell's luminance over time, where the darker of
+  the two is below 0.8; a flash is a pair of opposing transitions.
+- Red flash: a transition is a change of at least 0.2 in CIE 1976 u'v' chromaticity
+  to or from a saturated red (linear R / (R + G + B) >= 0.8 with red excess
+  R - G - B above 20/320, i.e. a red bright enough to be seen; near-black has the
+  white point's chromaticity).
+- A cell fails a one-second window when more than three flashes (more than six
+  transitions) fall in it. A moment fails when the failing cells cover at least a
+  quarter of some 10-degree field. The flash count reported for a moment is the
+  highest count that a quarter of some field reaches.
+
+Viewing geometry: the 640 x 480 picture shown full screen at the full height of a
+27-inch 16:9 desktop monitor (33.6 cm) seen from 50 cm: one picture pixel is 0.70 mm
+or 0.080 degrees, and a 10-degree field (8.7 cm across) is about 125 pixels. The field
+is taken as a square of 128 x 128 picture pixels (32 x 32 cells), a quarter of it
+4096 pixels or 1.3 % of the picture. This is stricter than the usual web estimate
+(a third of the screen's width and height, 213 x 160 pixels here), as a certification
+check should be: larger monitors and closer seats make the field smaller.
+"""
+import argparse
+import subprocess
+import sys
+
+import numpy as np
+
+GRID_W, GRID_H = 160, 120          # analysis cells
+SOURCE_W = 640                     # picture pixels across
+LUMINANCE_STEP = 0.1               # a general transition: at least this change
+DARKER_BELOW = 0.8                 # ... with the darker state below this
+CHROMA_STEP = 0.2                  # a red transition: more than this u'v' distance
+RED_RATIO = 0.8                    # saturated red: R / (R + G + B) at least this
+RED_EXCESS = 20.0 / 320.0          # ... and R - G - B above this (linear, 0..1)
+MAX_FLASHES = 3                    # allowed flashes in any one second
+WHITE_UV = (0.1978, 0.4683)        # D65
+
+
+def srgb_to_linear_table():
+    c = np.arange(256) / 255.0
+    return np.where(c <= 0.04045, c / 12.92, ((c + 0.055) / 1.055) ** 2.4).astype(np.float32)
+
+
+LINEAR = srgb_to_linear_table()
+
+
+class Geometry:
+    """Field of view in analysis cells."""
+
+    def __init__(self, field_px=128, grid_w=GRID_W, grid_h=GRID_H):
+        self.grid_w, self.grid_h = grid_w, grid_h
+        cell_px = SOURCE_W / grid_w
+        self.field = max(1, int(round(field_px / cell_px)))
+        self.quarter = self.field * self.field / 4.0   # cells that must flash
+        self.cell_px = cell_px
+
+
+class Transitions:
+    """Per-cell transition detectors for one kind of flash (state between frames)."""
+
+    def __init__(self, shape):
+        self.direction = np.zeros(shape, np.int8)      # +1 last rose, -1 last fell, 0 none yet
+        self.extreme = np.zeros(shape, np.float32)     # peak (rising) or valley (falling) since
+        self.low = np.full(shape, np.inf, np.float32)  # before the first transition: range seen
+        self.high = np.full(shape, -np.inf, np.float32)
+
+    def luminance(self, y):
+        """Returns the cells that complete a general transition with luminance y."""
+        d = self.direction
+        self.low = np.where(d == 0, np.minimum(self.low, y), self.low)
+        self.high = np.where(d == 0, np.maximum(self.high, y), self.high)
+        self.extreme = np.where(d > 0, np.maximum(self.extreme, y), self.extreme)
+        self.extreme = np.where(d < 0, np.minimum(self.extreme, y), self.extreme)
+        start_rise = (d == 0) & (y - self.low >= LUMINANCE_STEP) & (self.low < DARKER_BELOW)
+        start_fall = (d == 0) & (self.high - y >= LUMINANCE_STEP) & (y < DARKER_BELOW) & ~start_rise
+        fall = (d > 0) & (self.extreme - y >= LUMINANCE_STEP) & (y < DARKER_BELOW)
+        rise = (d < 0) & (y - self.extreme >= LUMINANCE_STEP) & (self.extreme < DARKER_BELOW)
+        rising, falling = start_rise | rise, start_fall | fall
+        self.direction = np.where(rising, 1, np.where(falling, -1, d)).astype(np.int8)
+        self.extreme = np.where(rising | falling, y, self.extreme)
+        return rising | falling
+
+
+class RedTransitions:
+    """Per-cell red transitions: chromaticity jumps to or from a saturated red."""
+
+    def __init__(self):
+        self.ref_uv = None
+        self.ref_red = None
+
+    def colour(self, rgb):
+        """rgb: linear light, (h, w, 3). Returns the cells completing a red transition."""
+        r, g, b = rgb[..., 0], rgb[..., 1], rgb[..., 2]
+        total = r + g + b
+        red = (r >= RED_RATIO * total) & (r - g - b > RED_EXCESS)
+        x = 0.4124 * r + 0.3576 * g + 0.1805 * b
+        y = 0.2126 * r + 0.7152 * g + 0.0722 * b
+        z = 0.0193 * r + 0.1192 * g + 0.9505 * b
+        den = x + 15 * y + 3 * z
+        dark = den < 1e-4
+        safe = np.where(dark, 1.0, den)
+        u = np.where(dark, WHITE_UV[0], 4 * x / safe)
+        v = np.where(dark, WHITE_UV[1], 9 * y / safe)
+        if self.ref_uv is None:
+            self.ref_uv, self.ref_red = (u, v), red
+            return np.zeros(red.shape, bool)
+        dist = np.hypot(u - self.ref_uv[0], v - self.ref_uv[1])
+        hit = (dist > CHROMA_STEP) & (red | self.ref_red)
+        self.ref_uv = (np.where(hit, u, self.ref_uv[0]), np.where(hit, v, self.ref_uv[1]))
+        self.ref_red = np.where(hit, red, self.ref_red)
+        return hit
+
+
+class Window:
+    """Transitions per cell in the last second (a ring of per-frame masks)."""
+
+    def __init__(self, shape, frames):
+        self.masks = np.zeros((frames,) + shape, np.uint8)
+        self.count = np.zeros(shape, np.int16)
+        self.index = 0
+
+    def push(self, mask):
+        self.count -= self.masks[self.index]
+        self.masks[self.index] = mask
+        self.count += self.masks[self.index]
+        self.index = (self.index + 1) % len(self.masks)
+
+
+def field_reaches(count, k, geometry):
+    """Top-left cell of a field in which at least a quarter of the cells have count >= k,
+    or None."""
+    f = geometry.field
+    mask = (count >= k).astype(np.int32)
+    if mask.sum() < geometry.quarter:
+        return None
+    fh, fw = min(f, mask.shape[0]), min(f, mask.shape[1])
+    s = np.zeros((mask.shape[0] + 1, mask.shape[1] + 1), np.int32)
+    s[1:, 1:] = mask.cumsum(0).cumsum(1)
+    sums = s[fh:, fw:] - s[:-fh, fw:] - s[fh:, :-fw] + s[:-fh, :-fw]
+    best = np.unravel_index(np.argmax(sums), sums.shape)
+    return (int(best[1]), int(best[0])) if sums[best] >= geometry.quarter else None
+
+
+def worst_field(count, geometry):
+    """Highest transition count k that a quarter of some field reaches, and where
+    (top-left cell); (0, None) when no field has a quarter of its cells changing."""
+    lo, hi, where = 0, int(count.max()), None
+    while lo < hi:                    # the property is monotone in k
+        mid = (lo + hi + 1) // 2
+        at = field_reaches(count, mid, geometry)
+        if at is not None:
+            lo, where = mid, at
+        else:
+            hi = mid - 1
+    return lo, where
+
+
+def analyse(frames, fps, geometry):
+    """frames: iterable of (h, w, 3) uint8 sRGB pictures on the analysis grid.
+    Returns one record per frame: (general transitions, where, red transitions, where),
+    each the worst that a quarter of some field reaches in the second ending there."""
+    results = []
+    general = red = window_g = window_r = None
+    for picture in frames:
+        rgb = LINEAR[picture]
+        y = rgb @ np.array([0.2126, 0.7152, 0.0722], np.float32)
+        if general is None:
+            general, red = Transitions(y.shape), RedTransitions()
+            window_g, window_r = Window(y.shape, fps), Window(y.shape, fps)
+        window_g.push(general.luminance(y))
+        window_r.push(red.colour(rgb))
+        g, g_at = worst_field(window_g.count, geometry)
+        r, r_at = worst_field(window_r.count, geometry)
+        results.append((g, g_at, r, r_at))
+    return results
+
+
+def fails(transitions):
+    """More than three flashes: a flash is two opposing transitions, so a seventh
+    transition in one second starts the fourth flash."""
+    return transitions > 2 * MAX_FLASHES
+
+
+def decode(path, grid_w=GRID_W, grid_h=GRID_H):
+    """Yields the video's frames averaged to the analysis grid, through ffmpeg."""
+    command = ["ffmpeg", "-v", "error", "-nostdin", "-i", path, "-vf",
+               f"scale={grid_w}:{grid_h}:flags=area", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"]
+    size = grid_w * grid_h * 3
+    with subprocess.Popen(command, stdout=subprocess.PIPE) as child:
+        while True:
+            data = child.stdout.read(size)
+            if len(data) < size:
+                break
+            yield np.frombuffer(data, np.uint8).reshape(grid_h, grid_w, 3)
+        child.stdout.close()
+        if child.wait() != 0:
+            raise RuntimeError(f"ffmpeg could not decode {path}")
+
+
+def video_fps(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "stream=r_frame_rate", "-of", "csv=p=0", path],
+                         capture_output=True, text=True, check=True).stdout.strip()
+    num, _, den = out.partition("/")
+    return int(round(float(num) / float(den or 1)))
+
+
+def read_scenes(path, fps, lead_in_frames):
+    """(start second, label) per scene from the table `xmasdemo --bench` prints."""
+    scenes, frame = [(0.0, "loading")], lead_in_frames
+    with open(path) as text:
+        for line in text:
+            parts = line.split()
+            if len(parts) >= 6 and parts[0].isdigit() and "/" in parts[1]:
+                label = f"scene {parts[0]} at {parts[1]} ({' '.join(parts[6:])})"
+                scenes.append((frame / fps, label))
+                frame += int(parts[2])
+    return scenes
+
+
+def scene_at(scenes, second):
+    label = ""
+    for start, name in scenes:
+        if start <= second + 1e-9:
+            label = name
+    return label
+
+
+def place(at, geometry):
+    if at is None:
+        return "-"
+    x, y = at
+    return f"x {x * geometry.cell_px:.0f} y {y * geometry.cell_px:.0f}"
+
+
+def per_second(results, fps):
+    """Worst record of each second of the video: (second, g, g_at, r, r_at, failing frames)."""
+    rows = []
+    for start in range(0, len(results), fps):
+        chunk = results[start:start + fps]
+        g = max(chunk, key=lambda rec: rec[0])
+        r = max(chunk, key=lambda rec: rec[2])
+        failing = sum(1 for rec in chunk if fails(rec[0]) or fails(rec[2]))
+        rows.append((start // fps, g[0], g[1], r[2], r[3], failing))
+    return rows
+
+
+def spans(rows):
+    """Runs of consecutive seconds with failing frames."""
+    out, current = [], None
+    for row in rows:
+        if row[5]:
+            if current and current[-1][0] == row[0] - 1:
+                current.append(row)
+            else:
+                current = [row]
+                out.append(current)
+    return out
+
+
+def summary(rows, fps, geometry, scenes):
+    lines = [f"flash check: 10-degree field {geometry.field} x {geometry.field} cells "
+             f"({geometry.field * geometry.cell_px:.0f} x {geometry.field * geometry.cell_px:.0f} picture pixels), "
+             f"a quarter of it {geometry.quarter:.0f} cells; at most {MAX_FLASHES} flashes in any second"]
+    found = spans(rows)
+    for span in found:
+        frames = sum(row[5] for row in span)
+        g = max(row[1] for row in span)
+        r = max(row[3] for row in span)
+        worst = max(span, key=lambda row: max(row[1], row[3]))
+        kind = "general" if worst[1] >= worst[3] else "red"
+        at = worst[2] if kind == "general" else worst[4]
+        where = scene_at(scenes, span[0][0]) if scenes else ""
+        lines.append(f"FAILS {span[0][0]}-{span[-1][0] + 1} s ({frames / fps:.1f} s over the threshold)"
+                     f"{': ' + where if where else ''}: up to {g / 2:.1f} general and {r / 2:.1f} red "
+                     f"flashes a second (limit {MAX_FLASHES}), worst at {worst[0]} s, {kind}, field at "
+                     f"{place(at, geometry)}")
+    if not found:
+        worst = max(rows, key=lambda row: max(row[1], row[3])) if rows else None
+        peak = f"; worst {max(worst[1], worst[3]) / 2:.1f} flashes a second at {worst[0]} s" if worst else ""
+        lines.append(f"passes: no second over the threshold{peak}")
+    return lines, bool(found)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="Flash check of a video (general and red flashes).")
+    parser.add_argument("video")
+    parser.add_argument("--report", help="write the per-second table to this file")
+    parser.add_argument("--scenes", help="`xmasdemo --bench` output, to name the scenes")
+    parser.add_argument("--lead-in-frames", type=int, default=106,
+                        help="frames before the first playback frame (default 106)")
+    parser.add_argument("--field-px", type=int, default=128,
+                        help="side of the 10-degree field in picture pixels (default 128)")
+    args = parser.parse_args(argv)
+    geometry = Geometry(args.field_px)
+    try:
+        fps = video_fps(args.video)
+        results = analyse(decode(args.video), fps, geometry)
+    except (RuntimeError, subprocess.CalledProcessError, ValueError) as error:
+        print(f"flashes.py: {error}", file=sys.stderr)
+        return 2
+    if not results:
+        print(f"flashes.py: {args.video} has no frames", file=sys.stderr)
+        return 2
+    rows = per_second(results, fps)
+    scenes = read_scenes(args.scenes, fps, args.lead_in_frames) if args.scenes else None
+    lines, failed = summary(rows, fps, geometry, scenes)
+    print("\n".join(lines))
+    if args.report:
+        with open(args.report, "w") as out:
+            out.write("\n".join(lines) + "\n\n")
+            out.write("second  general flashes  where                red flashes  where                "
+                      "failing frames  scene\n")
+            for s, g, g_at, r, r_at, failing in rows:
+                out.write(f"{s:6d}  {g / 2:15.1f}  {place(g_at, geometry):19s}  {r / 2:11.1f}  "
+                          f"{place(r_at, geometry):19s}  {failing:14d}  {scene_at(scenes, s) if scenes else ''}\n")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
