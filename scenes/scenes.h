@@ -11,6 +11,13 @@
 
 #include "core/curves.h"
 
+// ---- Gentle show ------------------------------------------------------------------
+// Under gentle_mode() the layers whose pictures flash over large areas (the ring
+// tunnel's rings, the spinning ornaments, the streaming snowfields, the sliding
+// launcher) lay an afterimage of this time constant over what they draw
+// (blend_with_last_frame), which softens every change faster than about 1/(2 pi tau).
+constexpr float gentle_afterimage_ms = 200.0f;
+
 // ---- Screenshot panels: the mail reader under the second transmission page ----
 // Loader step: uploads the two four-panel screenshots (raw images 1..8) as eight
 // textures that live for the whole run, then draws them once into the back buffer

@@ -25,18 +25,27 @@ What is measured
   to or from a saturated red (linear R / (R + G + B) >= 0.8 with red excess
   R - G - B above 20/320, i.e. a red bright enough to be seen; near-black has the
   white point's chromaticity).
+- Flashes count over an area only when they happen together: a cell's transition
+  counts when, within 1/30 s of it (2 frames at 60 fps, one frame of the 30 fps
+  video that broadcast checks read), at least a quarter of some 10-degree field
+  holding the cell makes a transition the same way. A coarse pattern flashing in
+  opposite phases counts in full (each phase is a quarter or more); an object moving
+  across the picture darkens the picture ahead of it and brightens it behind, and
+  neither edge sweeps a quarter of a field in that time unless it moves very fast;
+  a line of scrolling text changes too little of any field at one time.
 - A cell fails a one-second window when more than three flashes (more than six
-  transitions) fall in it. A moment fails when the failing cells cover at least a
-  quarter of some 10-degree field. The flash count reported for a moment is the
-  highest count that a quarter of some field reaches.
+  counted transitions) fall in it. A moment fails when the failing cells cover at
+  least a quarter of some 10-degree field. The flash count reported for a moment is
+  the highest count that a quarter of some field reaches.
 
 Viewing geometry: the 640 x 480 picture shown full screen at the full height of a
-27-inch 16:9 desktop monitor (33.6 cm) seen from 50 cm: one picture pixel is 0.70 mm
-or 0.080 degrees, and a 10-degree field (8.7 cm across) is about 125 pixels. The field
-is taken as a square of 128 x 128 picture pixels (32 x 32 cells), a quarter of it
-4096 pixels or 1.3 % of the picture. This is stricter than the usual web estimate
-(a third of the screen's width and height, 213 x 160 pixels here), as a certification
-check should be: larger monitors and closer seats make the field smaller.
+24-inch 16:9 desktop monitor (29.9 cm tall) seen from 60 cm: one picture pixel is
+0.62 mm or 0.060 degrees, and a 10-degree field is a circle 10.5 cm or 168 pixels
+across. It is taken as the square of the same area, 148 x 148 picture pixels (37 x 37
+cells), and a quarter of it is 342 cells (5 476 pixels, 1.8 % of the picture). The
+usual web estimate (a third of the screen's width and height, 213 x 160 pixels here)
+is larger and so more lenient; a bigger monitor or a closer seat makes the field
+smaller, and --field-px checks such a set-up.
 """
 import argparse
 import subprocess
@@ -52,6 +61,7 @@ CHROMA_STEP = 0.2                  # a red transition: more than this u'v' dista
 RED_RATIO = 0.8                    # saturated red: R / (R + G + B) at least this
 RED_EXCESS = 20.0 / 320.0          # ... and R - G - B above this (linear, 0..1)
 MAX_FLASHES = 3                    # allowed flashes in any one second
+CONCURRENT_FRAMES = 2              # transitions within 2 frames of 60 fps (1/30 s) happen at once
 WHITE_UV = (0.1978, 0.4683)        # D65
 
 
@@ -66,7 +76,7 @@ LINEAR = srgb_to_linear_table()
 class Geometry:
     """Field of view in analysis cells."""
 
-    def __init__(self, field_px=128, grid_w=GRID_W, grid_h=GRID_H):
+    def __init__(self, field_px=148, grid_w=GRID_W, grid_h=GRID_H):
         self.grid_w, self.grid_h = grid_w, grid_h
         cell_px = SOURCE_W / grid_w
         self.field = max(1, int(round(field_px / cell_px)))
@@ -84,7 +94,8 @@ class Transitions:
         self.high = np.full(shape, -np.inf, np.float32)
 
     def luminance(self, y):
-        """Returns the cells that complete a general transition with luminance y."""
+        """Returns the cells that complete a rising and a falling general transition
+        with luminance y (two masks)."""
         d = self.direction
         self.low = np.where(d == 0, np.minimum(self.low, y), self.low)
         self.high = np.where(d == 0, np.maximum(self.high, y), self.high)
@@ -97,7 +108,7 @@ class Transitions:
         rising, falling = start_rise | rise, start_fall | fall
         self.direction = np.where(rising, 1, np.where(falling, -1, d)).astype(np.int8)
         self.extreme = np.where(rising | falling, y, self.extreme)
-        return rising | falling
+        return rising, falling
 
 
 class RedTransitions:
@@ -108,7 +119,8 @@ class RedTransitions:
         self.ref_red = None
 
     def colour(self, rgb):
-        """rgb: linear light, (h, w, 3). Returns the cells completing a red transition."""
+        """rgb: linear light, (h, w, 3). Returns the cells completing a red transition
+        to a saturated red and from one (two masks)."""
         r, g, b = rgb[..., 0], rgb[..., 1], rgb[..., 2]
         total = r + g + b
         red = (r >= RED_RATIO * total) & (r - g - b > RED_EXCESS)
@@ -122,12 +134,12 @@ class RedTransitions:
         v = np.where(dark, WHITE_UV[1], 9 * y / safe)
         if self.ref_uv is None:
             self.ref_uv, self.ref_red = (u, v), red
-            return np.zeros(red.shape, bool)
+            return np.zeros(red.shape, bool), np.zeros(red.shape, bool)
         dist = np.hypot(u - self.ref_uv[0], v - self.ref_uv[1])
         hit = (dist > CHROMA_STEP) & (red | self.ref_red)
         self.ref_uv = (np.where(hit, u, self.ref_uv[0]), np.where(hit, v, self.ref_uv[1]))
         self.ref_red = np.where(hit, red, self.ref_red)
-        return hit
+        return hit & red, hit & ~red
 
 
 class Window:
@@ -148,14 +160,10 @@ class Window:
 def field_reaches(count, k, geometry):
     """Top-left cell of a field in which at least a quarter of the cells have count >= k,
     or None."""
-    f = geometry.field
-    mask = (count >= k).astype(np.int32)
-    if mask.sum() < geometry.quarter:
+    mask = count >= k
+    if np.count_nonzero(mask) < geometry.quarter:
         return None
-    fh, fw = min(f, mask.shape[0]), min(f, mask.shape[1])
-    s = np.zeros((mask.shape[0] + 1, mask.shape[1] + 1), np.int32)
-    s[1:, 1:] = mask.cumsum(0).cumsum(1)
-    sums = s[fh:, fw:] - s[:-fh, fw:] - s[fh:, :-fw] + s[:-fh, :-fw]
+    sums = box_sums(mask, *field_size(count.shape, geometry))
     best = np.unravel_index(np.argmax(sums), sums.shape)
     return (int(best[1]), int(best[0])) if sums[best] >= geometry.quarter else None
 
@@ -174,22 +182,86 @@ def worst_field(count, geometry):
     return lo, where
 
 
+def box_sums(mask, fh, fw):
+    """Sum of mask over every fh x fw box, indexed by the box's top-left cell."""
+    s = np.zeros((mask.shape[0] + 1, mask.shape[1] + 1), np.int32)
+    s[1:, 1:] = mask.cumsum(0, dtype=np.int32).cumsum(1)
+    return s[fh:, fw:] - s[:-fh, fw:] - s[fh:, :-fw] + s[:-fh, :-fw]
+
+
+def field_size(shape, geometry):
+    return min(geometry.field, shape[0]), min(geometry.field, shape[1])
+
+
+def cells_of_fields(fields, shape, fh, fw):
+    """Cells that lie in at least one marked field (fields: a mask by top-left cell)."""
+    h, w = shape
+    # Cell (y, x) lies in the fields whose top-left cell is in [y - fh + 1, y] x [x - fw + 1, x].
+    marked = np.zeros((h + fh - 1, w + fw - 1), np.int32)
+    marked[fh - 1:fh - 1 + fields.shape[0], fw - 1:fw - 1 + fields.shape[1]] = fields
+    return box_sums(marked, fh, fw) > 0
+
+
+class Concurrency:
+    """Keeps only the transitions that happen together with others over a quarter of a
+    field: a cell's transition counts when, within `frames` frames around it, at least
+    a quarter of some 10-degree field that holds the cell changes too. A flash over an
+    area passes this; a small object moving across a still picture, or a line of text
+    scrolling by, changes too little of any field at one time."""
+
+    def __init__(self, shape, frames, geometry):
+        self.shape = shape
+        self.frames = frames
+        self.fh, self.fw = field_size(shape, geometry)
+        self.quarter = geometry.quarter
+        self.masks, self.covered = [], []   # of the last frames, oldest first
+
+    def push(self, transitions):
+        """Takes this frame's transitions; returns those of `frames - 1` frames ago that
+        count (none until that many frames have been seen)."""
+        self.masks.append(transitions)
+        seen = np.logical_or.reduce(self.masks[-self.frames:])
+        fields = box_sums(seen, self.fh, self.fw) >= self.quarter
+        self.covered.append(cells_of_fields(fields, self.shape, self.fh, self.fw) if fields.any()
+                            else np.zeros(self.shape, bool))
+        if len(self.masks) < self.frames:
+            return np.zeros(self.shape, bool)
+        # Every window that holds the oldest frame has been seen: the windows ending at it
+        # and at each later frame.
+        oldest = self.masks.pop(0) & np.logical_or.reduce(self.covered)
+        self.covered.pop(0)
+        return oldest
+
+
+class Counter:
+    """One kind of flash: transitions in both directions, kept when concurrent, counted
+    per cell over the last second."""
+
+    def __init__(self, shape, fps, geometry):
+        span = max(1, int(round(CONCURRENT_FRAMES * fps / 60.0)))
+        self.up, self.down = Concurrency(shape, span, geometry), Concurrency(shape, span, geometry)
+        self.window = Window(shape, fps)
+
+    def push(self, rising, falling):
+        self.window.push(self.up.push(rising) | self.down.push(falling))
+        return self.window.count
+
+
 def analyse(frames, fps, geometry):
     """frames: iterable of (h, w, 3) uint8 sRGB pictures on the analysis grid.
     Returns one record per frame: (general transitions, where, red transitions, where),
-    each the worst that a quarter of some field reaches in the second ending there."""
+    each the worst that a quarter of some field reaches in the second ending there
+    (counting only concurrent transitions, judged CONCURRENT_FRAMES - 1 frames late)."""
     results = []
-    general = red = window_g = window_r = None
+    general = red = None
     for picture in frames:
         rgb = LINEAR[picture]
         y = rgb @ np.array([0.2126, 0.7152, 0.0722], np.float32)
         if general is None:
             general, red = Transitions(y.shape), RedTransitions()
-            window_g, window_r = Window(y.shape, fps), Window(y.shape, fps)
-        window_g.push(general.luminance(y))
-        window_r.push(red.colour(rgb))
-        g, g_at = worst_field(window_g.count, geometry)
-        r, r_at = worst_field(window_r.count, geometry)
+            count_g, count_r = Counter(y.shape, fps, geometry), Counter(y.shape, fps, geometry)
+        g, g_at = worst_field(count_g.push(*general.luminance(y)), geometry)
+        r, r_at = worst_field(count_r.push(*red.colour(rgb)), geometry)
         results.append((g, g_at, r, r_at))
     return results
 
@@ -308,8 +380,8 @@ def main(argv):
     parser.add_argument("--scenes", help="`xmasdemo --bench` output, to name the scenes")
     parser.add_argument("--lead-in-frames", type=int, default=106,
                         help="frames before the first playback frame (default 106)")
-    parser.add_argument("--field-px", type=int, default=128,
-                        help="side of the 10-degree field in picture pixels (default 128)")
+    parser.add_argument("--field-px", type=int, default=148,
+                        help="side of the 10-degree field in picture pixels (default 148)")
     args = parser.parse_args(argv)
     geometry = Geometry(args.field_px)
     try:

@@ -56,6 +56,25 @@ def scrolling_text(pixels_per_frame=4, seconds=2.0):
         yield to_grid(picture)
 
 
+def sweeping_bars(periods_per_second, seconds=2.0):
+    """White and black vertical bars 64 pixels wide sweeping right across the picture."""
+    x = np.arange(flashes.GRID_W) * CELL
+    for i in range(int(seconds * FPS)):
+        shift = i * periods_per_second * 128.0 / FPS
+        row = np.where(((x - shift) // 64) % 2 == 0, 255, 0).astype(np.uint8)
+        yield np.repeat(np.broadcast_to(row, (flashes.GRID_H, flashes.GRID_W))[..., None], 3, axis=2)
+
+
+def checkerboard(hz, seconds=2.0):
+    """Squares of 80 pixels, every square flipping between white and black hz times a
+    second, neighbours in opposite phase."""
+    y, x = np.mgrid[0:flashes.GRID_H, 0:flashes.GRID_W] * CELL
+    board = ((y // 80 + x // 80) % 2).astype(bool)
+    for i in range(int(seconds * FPS)):
+        on = board ^ (int(i * 2 * hz / FPS) % 2 == 1)
+        yield np.repeat(np.where(on, 255, 0).astype(np.uint8)[..., None], 3, axis=2)
+
+
 def worst(frames):
     """Worst general and red flash counts (transitions / 2) over the clip."""
     results = flashes.analyse(frames, FPS, GEOMETRY)
@@ -80,6 +99,9 @@ class Verdicts(unittest.TestCase):
          lambda: square_wave(5, WHITE, BLACK, box=(300, 200, 80, 80)), True, False),
         ("10 Hz between light grey and white", lambda: square_wave(10, WHITE, LIGHT), False, False),
         ("scrolling line of text", scrolling_text, False, False),
+        ("checkerboard flipping 5 times a second in opposite phases", lambda: checkerboard(5), True, False),
+        ("bars sweeping past 12 times a second", lambda: sweeping_bars(12), True, False),
+        ("bars sweeping past twice a second", lambda: sweeping_bars(2), False, False),
         ("5 Hz saturated red and grey of equal luminance", lambda: square_wave(5, RED, GREY_AS_RED), False, True),
         ("2 Hz saturated red and grey of equal luminance", lambda: square_wave(2, RED, GREY_AS_RED), False, False),
     ]
@@ -95,8 +117,8 @@ class Verdicts(unittest.TestCase):
         # The text's own cells change far more than three times a second: the line
         # passes only because it covers less than a quarter of any field.
         detector = flashes.Transitions((flashes.GRID_H, flashes.GRID_W))
-        counts = sum(detector.luminance(flashes.LINEAR[f] @ np.float32([0.2126, 0.7152, 0.0722])).astype(int)
-                     for f in scrolling_text(seconds=1.0))
+        counts = sum(np.logical_or(*detector.luminance(flashes.LINEAR[f] @ np.float32([0.2126, 0.7152, 0.0722])))
+                     .astype(int) for f in scrolling_text(seconds=1.0))
         self.assertGreater(int(counts.max()), 2 * flashes.MAX_FLASHES)
 
     def test_counts_the_rate(self):
@@ -110,7 +132,8 @@ class Verdicts(unittest.TestCase):
         self.assertTrue(flashes.fails(g))
         x, y = at[0] * GEOMETRY.cell_px, at[1] * GEOMETRY.cell_px
         # The field sits over the flashing box: it holds at least a quarter of it.
-        self.assertTrue(480 - 128 < x < 480 + 96 and 320 - 128 < y < 320 + 96, (x, y))
+        side = GEOMETRY.field * CELL
+        self.assertTrue(480 - side < x < 480 + 96 and 320 - side < y < 320 + 96, (x, y))
 
 
 class ThroughFfmpeg(unittest.TestCase):
