@@ -175,7 +175,7 @@ int layer_rocket_launch(int, int, int, int time_ms, int frame_ms) {
     glLoadIdentity();
     glTranslatef(0, rise.y - 240, 100);
     draw_silo();
-    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_afterimage_ms);  // the chrome slides in fast
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_launcher_afterimage_ms);
     glPopAttrib();
     return 0;
 }

@@ -230,7 +230,7 @@ int draw_ornament_scene(int, int, int scene_start, int time_ms, int frame_ms) {
         place_ornament_head(i);
         draw_ornament_head(i);
     }
-    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_afterimage_ms);  // the heads spin fast
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_ornament_afterimage_ms);
     update_ornaments(time_ms);
     glPopClientAttrib();
     glPopAttrib();

@@ -190,7 +190,7 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
         out = add_tree(out, m, r, r - R - 16, lift, far_band_fade(lift) * 0.5f);
     }
     draw_billboard_batch(sprites, int(out - sprites) / 4);
-    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_afterimage_ms);  // near pines flick past
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_snowfield_afterimage_ms);
     glPopAttrib();
     return 0;
 }
@@ -224,7 +224,7 @@ int draw_snowfield_rocket(int, int, int, int time_ms, int frame_ms) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_FOG);
-    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_afterimage_ms);  // near pines flick past
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_snowfield_afterimage_ms);
     place_rocket_on_screen(p, rocket_roll);
     glPopAttrib();
     return 0;
@@ -247,7 +247,7 @@ int draw_ring_tunnel(int, int, int, int time_ms, int frame_ms) {
     }
     // Gentle show: the rings pass every point 12 times a second, each a white-to-black
     // flash; the afterimage smooths them into a glow and leaves the rocket sharp.
-    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_afterimage_ms);
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_tunnel_afterimage_ms);
     place_rocket_on_screen(p, tunnel_roll);
     glPopAttrib();
     return 0;
