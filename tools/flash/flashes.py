@@ -7,7 +7,8 @@ threshold, measured the way broadcast and game certification measures them.
 
 Prints a summary (every span of seconds over the threshold, how long and by how much)
 and, with --report, a table with one line per second of the video: the worst flash
-count of a 10-degree field in any one-second window ending in that second, and where.
+count of a 10-degree field in the one-second windows centred in that second, and
+where.
 --scenes names each span by the scene it falls in, from the frame counts that
 `xmasdemo --bench` prints; --lead-in-frames is the number of frames before the first
 playback frame in the video (loading phase and pause of a 60 fps capture: 106).
@@ -324,15 +325,28 @@ def place(at, geometry):
     return f"x {x * geometry.cell_px:.0f} y {y * geometry.cell_px:.0f}"
 
 
-def per_second(results, fps):
-    """Worst record of each second of the video: (second, g, g_at, r, r_at, failing frames)."""
+def centred(results, fps):
+    """The records re-timed to the middle of their one-second window: record i then
+    judges the second from i - fps/2 to i + fps/2, so a span over the threshold lines
+    up with the pictures that flash (windows reaching past the end are empty)."""
+    half = fps // 2
+    return results[half:] + [(0, None, 0, None)] * min(half, len(results))
+
+
+def per_second(results, fps, scenes=None):
+    """Worst record of each second of the video: (second, g, g_at, r, r_at, failing
+    frames, {scene: failing frames})."""
     rows = []
     for start in range(0, len(results), fps):
         chunk = results[start:start + fps]
         g = max(chunk, key=lambda rec: rec[0])
         r = max(chunk, key=lambda rec: rec[2])
-        failing = sum(1 for rec in chunk if fails(rec[0]) or fails(rec[2]))
-        rows.append((start // fps, g[0], g[1], r[2], r[3], failing))
+        failing = [i for i, rec in enumerate(chunk) if fails(rec[0]) or fails(rec[2])]
+        by_scene = {}
+        for i in failing:
+            name = scene_at(scenes, (start + i) / fps) if scenes else ""
+            by_scene[name] = by_scene.get(name, 0) + 1
+        rows.append((start // fps, g[0], g[1], r[2], r[3], len(failing), by_scene))
     return rows
 
 
@@ -361,7 +375,13 @@ def summary(rows, fps, geometry, scenes):
         worst = max(span, key=lambda row: max(row[1], row[3]))
         kind = "general" if worst[1] >= worst[3] else "red"
         at = worst[2] if kind == "general" else worst[4]
-        where = scene_at(scenes, span[0][0]) if scenes else ""
+        # Scenes with at least half a second over the threshold (a window that ends
+        # just past a cut still holds flashes from before it).
+        frames_in = {}
+        for row in span:
+            for name, count in row[6].items():
+                frames_in[name] = frames_in.get(name, 0) + count
+        where = "; ".join(name for name, count in frames_in.items() if name and count >= fps // 2)
         lines.append(f"FAILS {span[0][0]}-{span[-1][0] + 1} s ({frames / fps:.1f} s over the threshold)"
                      f"{': ' + where if where else ''}: up to {g / 2:.1f} general and {r / 2:.1f} red "
                      f"flashes a second (limit {MAX_FLASHES}), worst at {worst[0]} s, {kind}, field at "
@@ -393,8 +413,8 @@ def main(argv):
     if not results:
         print(f"flashes.py: {args.video} has no frames", file=sys.stderr)
         return 2
-    rows = per_second(results, fps)
     scenes = read_scenes(args.scenes, fps, args.lead_in_frames) if args.scenes else None
+    rows = per_second(centred(results, fps), fps, scenes)
     lines, failed = summary(rows, fps, geometry, scenes)
     print("\n".join(lines))
     if args.report:
@@ -402,9 +422,10 @@ def main(argv):
             out.write("\n".join(lines) + "\n\n")
             out.write("second  general flashes  where                red flashes  where                "
                       "failing frames  scene\n")
-            for s, g, g_at, r, r_at, failing in rows:
+            for s, g, g_at, r, r_at, failing, _ in rows:
+                scene = scene_at(scenes, s + 0.5) if scenes else ""
                 out.write(f"{s:6d}  {g / 2:15.1f}  {place(g_at, geometry):19s}  {r / 2:11.1f}  "
-                          f"{place(r_at, geometry):19s}  {failing:14d}  {scene_at(scenes, s) if scenes else ''}\n")
+                          f"{place(r_at, geometry):19s}  {failing:14d}  {scene}\n")
     return 1 if failed else 0
 
 

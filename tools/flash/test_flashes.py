@@ -136,6 +136,27 @@ class Verdicts(unittest.TestCase):
         self.assertTrue(480 - side < x < 480 + 96 and 320 - side < y < 320 + 96, (x, y))
 
 
+class Report(unittest.TestCase):
+    def test_names_the_scene_that_flashes(self):
+        # 10 fps; frames 12 to 27 over the threshold; the bench table puts the cut at
+        # 1.5 s: three frames before it (a window reaching back past the cut) do not
+        # name the first scene.
+        with tempfile.TemporaryDirectory() as work:
+            bench = os.path.join(work, "bench.txt")
+            with open(bench, "w") as out:
+                out.write("scene  start   frames  mean ms  worst ms  cpu ms  layers\n"
+                          "    0   0/0       15     1.00      2.00    1.00  layer_calm\n"
+                          "    1   1/0       20     1.00      2.00    1.00  layer_flashing, layer_text\n"
+                          "all    35 frames, mean 1.00 ms (1000 frames per second)\n")
+            scenes = flashes.read_scenes(bench, 10, 0)
+            results = [(8 if 12 <= i <= 27 else 0, (0, 0), 0, None) for i in range(35)]
+            lines, failed = flashes.summary(flashes.per_second(results, 10, scenes), 10, GEOMETRY, scenes)
+        self.assertTrue(failed)
+        self.assertEqual(len(lines), 2, lines)
+        self.assertIn("FAILS 1-3 s (1.6 s over the threshold): scene 1 at 1/0 (layer_flashing, layer_text)", lines[1])
+        self.assertNotIn("layer_calm", lines[1])
+
+
 class ThroughFfmpeg(unittest.TestCase):
     def test_video_verdict_and_report(self):
         with tempfile.TemporaryDirectory() as work:
