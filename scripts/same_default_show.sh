@@ -4,13 +4,14 @@
 #
 #   scripts/same_default_show.sh OLD/xmasdemo NEW/xmasdemo [POSITIONS]
 #
-# POSITIONS defaults to a terminal page, the world tour and the ring tunnel from its
-# first frame to its last (36/32 .. 37/30), plus the frame after it. Exits 1 when
+# POSITIONS defaults to two terminal pages, the ring tunnel from its first frame to
+# its last (36/32 .. 37/30) and the frame after it, and the other layers that the
+# gentle show softens: the launcher, the ornaments and both snowfields. Exits 1 when
 # any shot differs. Needs Debian's python3 with numpy and PIL.
 set -e
-[ $# -ge 2 ] || { sed -n '2,9p' "$0"; exit 2; }
+[ $# -ge 2 ] || { sed -n '2,10p' "$0"; exit 2; }
 old=$1 new=$2
-at=${3:-3/40,16/10,36/32,36/40,36/56,37/10,37/30,38/4}
+at=${3:-3/40,16/10,35/0,36/32,36/40,36/56,37/10,37/30,38/4,52/40,55/20,59/30}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$old" --shots "$work/old" --at "$at" --name-seed 1 >/dev/null
