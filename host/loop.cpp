@@ -296,8 +296,10 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     if (exit_code != 0) return exit_code;
     if (options.name_seed_set) set_fixed_calendar_seed(options.name_seed);
     set_gentle_mode(options.gentle);
-    if (!gentle_mode() && (options.mode == RunMode::interactive || options.mode == RunMode::capture))
+    if (!gentle_mode() && (options.mode == RunMode::interactive || options.mode == RunMode::capture)) {
         printf("xmasdemo: %s\nxmasdemo: %s\n", flash_warning[0], flash_warning[1]);
+        fflush(stdout);   // before the progress lines on stderr, also into a pipe
+    }
     if (headless()) {
         platform_set_headless(true);
         platform_use_virtual_clock(virtual_ticks_per_second);
