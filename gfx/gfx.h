@@ -95,6 +95,17 @@ void end_sphere_capture(GLuint texture);
 // Off-screen capture on (default) or off (back buffer). Off-screen also needs the driver's support.
 void use_offscreen_capture(bool on);
 
+// ---- Afterimage ----------------------------------------------------------------------------
+// Mixes the viewport drawn so far with the mix kept by the previous call: now * a +
+// before * (1 - a), a = 1 - e^(-frame_ms / time_constant_ms), and keeps the result
+// (RGB, one texture) for the next call. A call that does not follow the last one by
+// one frame (time_ms - frame_ms differs from its time_ms, in the layer's whole
+// milliseconds) or sees another viewport size only keeps the picture. Blurs over time
+// what changes faster than the time constant. Restores every attribute and matrix;
+// leaves the depth buffer as it is.
+void blend_with_last_frame(int time_ms, int frame_ms, float time_constant_ms);
+void release_frame_blend();   // deletes the texture; the next call starts afresh
+
 // ---- Screen images -----------------------------------------------------------------------
 struct ScreenImage {
     GLuint* tiles;    // tile set; null until loaded

@@ -13,5 +13,9 @@ void player_stream_poll(); // one poll of the streaming loop (virtual clock: mai
 void audio_use_virtual_clock(bool on);                 // before music_init
 void audio_advance(uint32_t frames, int16_t* out);     // virtual clock: frames played
 
+// Text drawer: one centred terminal-green line with its top at y (640 x 480 screen
+// units); nothing before the loading step that makes the glyphs.
+void draw_loading_line(float y, const char* text);
+
 int init_gl_helpers();     // shared GL helpers (quadric, ramp texture)
 int release_gl_helpers();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gentle.h"
 #include "host/capture.h"
 #include "host/conducted.h"
 #include "host/options.h"
@@ -26,6 +27,14 @@ constexpr GLbitfield all_attrib_bits_gl11 = 0x000FFFFF;    // every attribute gr
 constexpr int fade_frames = 64;
 constexpr int pause_ms = 500;                      // between loading and playback
 constexpr const char* window_title = "glimmer haven xmas demo 2003";
+// Shown under the loading bar and on the terminal before the default show, which has
+// flashing over large areas (the ring tunnel); the gentle show has none.
+constexpr const char* flash_warning[] = {
+    "WARNING: this show has fast flashing patterns that can trigger",
+    "seizures in photosensitive viewers. Calmer version: xmasdemo --gentle",
+};
+constexpr float flash_warning_top = 304.0f;     // screen units: 24 below the bar
+constexpr float flash_warning_pitch = 12.0f;
 
 DemoOptions options;        // parsed command line
 
@@ -161,6 +170,9 @@ void run_loading_phase(const LoaderTable& loader) {
         }
         glColor4f(1, 1, 1, 1);
         draw_quad(0, 200, bar_width, 280);
+        if (!gentle_mode())
+            for (int i = 0; i < 2; ++i)
+                draw_loading_line(flash_warning_top + flash_warning_pitch * float(i), flash_warning[i]);
         glBlendFunc(GL_ONE, GL_SRC_ALPHA);
         glEnable(GL_BLEND);
         if (done) {
@@ -283,6 +295,11 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     exit_code = capture_check(options, script_end_position(show), loading_frames);
     if (exit_code != 0) return exit_code;
     if (options.name_seed_set) set_fixed_calendar_seed(options.name_seed);
+    set_gentle_mode(options.gentle);
+    if (!gentle_mode() && (options.mode == RunMode::interactive || options.mode == RunMode::capture)) {
+        printf("xmasdemo: %s\nxmasdemo: %s\n", flash_warning[0], flash_warning[1]);
+        fflush(stdout);   // before the progress lines on stderr, also into a pipe
+    }
     if (headless()) {
         platform_set_headless(true);
         platform_use_virtual_clock(virtual_ticks_per_second);

@@ -12,15 +12,23 @@
 namespace {
 
 const char* usage_text =
-    "usage: xmasdemo [--windowed | --fullscreen]\n"
-    "       xmasdemo --capture FILE.mp4 [--fps N] [--name-seed N]\n"
-    "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--fps N] [--name-seed N]\n"
+    "usage: xmasdemo [--windowed | --fullscreen] [--gentle]\n"
+    "       xmasdemo --capture FILE.mp4 [--gentle] [--fps N] [--name-seed N]\n"
+    "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--gentle] [--fps N] [--name-seed N]\n"
     "       xmasdemo --bench [--fps N]\n"
     "\n"
     "With no option the demo asks whether to run full screen and plays in a window;\n"
     "Escape or closing the window ends it.\n"
     "\n"
+    "PHOTOSENSITIVITY WARNING: the show has fast flashing patterns (the ring tunnel)\n"
+    "that can trigger seizures in people with photosensitive epilepsy. Watch it with\n"
+    "--gentle, which keeps every scene below the flash threshold.\n"
+    "\n"
     "  --windowed, --fullscreen  skip the question\n"
+    "  --gentle         the calmer show: an afterimage softens the ring tunnel, the\n"
+    "                   spinning ornaments, the streaming snowfields and the sliding\n"
+    "                   launcher, so that nothing flashes more than three times a second\n"
+    "                   over a large area; with --capture it renders the calmer video\n"
     "  --capture FILE   render the whole show without a display to a video file\n"
     "                   (H.264 + AAC in MP4, through ffmpeg), with its sound\n"
     "  --shots DIR      write DIR/shot-ORDER-ROW.png for the first frame at or after\n"
@@ -100,6 +108,8 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
             options->fullscreen = 0;
         } else if (!strcmp(a, "--fullscreen")) {
             options->fullscreen = 1;
+        } else if (!strcmp(a, "--gentle")) {
+            options->gentle = true;
         } else if (!strcmp(a, "--capture")) {
             const char* v = value(a);
             if (!v) return fail("--capture needs a file name", nullptr, exit_code);

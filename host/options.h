@@ -22,6 +22,7 @@ struct DemoOptions {
     std::string output;              // capture: video file; shots: directory
     std::vector<ShotRequest> shots;  // sorted: loading frames first, then by position
     int fps = 60;                    // frames per second of the virtual clock
+    bool gentle = false;             // play the calmer version (no flashing over large areas)
     bool name_seed_set = false;
     uint32_t name_seed = 0;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/curves.h"
+#include "core/gentle.h"
 #include "gfx/gfx.h"
 #include "procgen/procgen.h"
 #include "scenes/scenes.h"
@@ -103,7 +104,7 @@ int layer_furniture_drop(int, int, int, int time_ms, int) {
     return 0;
 }
 
-int layer_rocket_launch(int, int, int, int, int) {
+int layer_rocket_launch(int, int, int, int time_ms, int frame_ms) {
     const CurvePoint split = *motion_curve_value(8);     // y - 240: sofa halves apart, bolts back
     const CurvePoint slide = *motion_curve_value(10);    // x - 320: the launcher's slide
     const CurvePoint flaps = *motion_curve_value(11);    // the flaps' height and width
@@ -180,6 +181,7 @@ int layer_rocket_launch(int, int, int, int, int) {
     glLoadIdentity();
     glTranslatef(0, rise.y - 240, 100);
     draw_silo();
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_launcher_afterimage_ms);
     glPopAttrib();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "assets/assets.h"
+#include "core/gentle.h"
 #include "core/random.h"
 #include "gfx/gfx.h"
 #include "procgen/procgen.h"
@@ -202,7 +203,7 @@ void draw_ornament_head(int i) {
     mesh_draw_part(mesh(), 0);
 }
 
-int draw_ornament_scene(int, int, int scene_start, int time_ms, int) {
+int draw_ornament_scene(int, int, int scene_start, int time_ms, int frame_ms) {
     if (scene_start != stored_scene_start) {
         stored_scene_start = scene_start;
         set_scene_clock(time_ms);
@@ -231,6 +232,7 @@ int draw_ornament_scene(int, int, int scene_start, int time_ms, int) {
         place_ornament_head(i);
         draw_ornament_head(i);
     }
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_ornament_afterimage_ms);
     update_ornaments(time_ms);
     glPopClientAttrib();
     glPopAttrib();

@@ -10,6 +10,7 @@
 #include "assets/assets.h"
 #include "core/arena.h"
 #include "core/curves.h"
+#include "core/gentle.h"
 #include "core/random.h"
 #include "gfx/gfx.h"
 #include "procgen/procgen.h"
@@ -132,7 +133,7 @@ int init_snowfield() {
     return 1;
 }
 
-int draw_snowfield_glow(int, int, int, int, int frame_ms) {
+int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     scroll_away_from_viewer(glow_scroll, frame_ms);
     const int R = glow_scroll.row;
     const float z = glow_scroll.z;
@@ -198,6 +199,7 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
     out = sprites;
     for (int r = R + 47; r >= R; --r) out = add_tree(out, m, r, r - R - 16, 0.0f, 1.0f);
     draw_billboard_batch(sprites, int(out - sprites) / 4);
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_snowfield_afterimage_ms);
     glPopAttrib();
     return 0;
 }
@@ -231,6 +233,7 @@ int draw_snowfield_rocket(int, int, int, int time_ms, int frame_ms) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_FOG);
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_snowfield_afterimage_ms);
     place_rocket_on_screen(p, rocket_roll);
     glPopAttrib();
     return 0;
@@ -251,6 +254,9 @@ int draw_ring_tunnel(int, int, int, int time_ms, int frame_ms) {
         glTranslatef(dx, dy, tunnel_z - 32.0f * float(i));
         glCallList(ring_list);
     }
+    // Gentle show: the rings pass every point 12 times a second, each a white-to-black
+    // flash; the afterimage smooths them into a glow and leaves the rocket sharp.
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_tunnel_afterimage_ms);
     place_rocket_on_screen(p, tunnel_roll);
     glPopAttrib();
     return 0;

@@ -5,12 +5,12 @@
 set -e
 export DEBIAN_FRONTEND=noninteractive
 if ! dpkg -s cmake g++ pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 \
-        libgtest-dev libbenchmark-dev libpng-dev ffmpeg clang libclang-rt-dev python3-numpy \
+        libgtest-dev libbenchmark-dev libpng-dev ffmpeg clang libclang-rt-dev python3-numpy python3-pil \
         go-md2man desktop-file-utils appstream >/dev/null 2>&1; then
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends \
         cmake make g++ pkg-config \
         libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl1 libegl-mesa0 \
-        libgtest-dev libbenchmark-dev libpng-dev ffmpeg clang libclang-rt-dev python3-numpy \
+        libgtest-dev libbenchmark-dev libpng-dev ffmpeg clang libclang-rt-dev python3-numpy python3-pil \
         go-md2man desktop-file-utils appstream >/dev/null
 fi

@@ -262,3 +262,12 @@ void draw_text(float x, float y, TextColour colour, const char* text, float scal
     }
     glPopAttrib();
 }
+
+void draw_loading_line(float y, const char* text) {
+    if (atlas == 0) return;
+    glPushAttrib(GL_TEXTURE_BIT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const int width = 9 * int(std::strlen(text)) - 1;   // the last cell has no gap after it
+    draw_text(float((640 - width) / 2), y, terminal_green, text, 1.0f, 0);
+    glPopAttrib();
+}

@@ -57,6 +57,11 @@ void generate_name(char* out);
 // more every pixel equals what the glyph's own texture gives.
 void draw_text(float x, float y, TextColour colour, const char* text, float scale, int cursor);
 
+// One line of terminal-green text at scale 1, centred across the screen with its top
+// at y; draws nothing before init_terminal_textures has made the glyphs (the loading
+// phase calls it from its first frame). Sets the modulate environment it needs.
+void draw_loading_line(float y, const char* text);
+
 // ---- Transmission pages -------------------------------------------------------------
 // One typed page: during order first_order + k line k grows by one character per row
 // with a blinking cursor after it, the lines above it complete.

@@ -16,6 +16,18 @@ TEST(Options, NoArgumentsMeansTheInteractiveDemo) {
     ASSERT_TRUE(parse({}, &o, &code));
     EXPECT_EQ(o.mode, RunMode::interactive);
     EXPECT_EQ(o.fullscreen, -1);
+    EXPECT_FALSE(o.gentle);
+}
+
+TEST(Options, GentleGoesWithEveryMode) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--gentle"}, {"--capture", "show.mp4", "--gentle"},
+          {"--gentle", "--shots", "out", "--at", "36/40"}, {"--windowed", "--gentle"}}) {
+        DemoOptions o;
+        int code = -1;
+        EXPECT_TRUE(parse(args, &o, &code)) << args[0];
+        EXPECT_TRUE(o.gentle) << args[0];
+    }
 }
 
 TEST(Options, ShotsAreSortedLoadingFramesFirst) {

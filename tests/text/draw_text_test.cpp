@@ -1,5 +1,7 @@
 // The text drawer, read back from a real GL context: where glyphs land, how the
 // pen advances and where the cursor block sits.
+#include <GL/gl.h>
+
 #include <string>
 
 #include "assets/assets.h"
@@ -85,6 +87,23 @@ TEST(DrawText, EmptyTextPutsCursorAtStart) {
     const Frame f = read_frame();
     EXPECT_TRUE(cell_solid(f, 200, 200, 2, terminal_green));
     EXPECT_TRUE(area_black(f, 216, 200, 640, 216));
+}
+
+// The loading phase's line: centred at scale 1 in terminal green, whatever texture
+// environment a loading step left behind.
+TEST(DrawText, LoadingLineIsCentredInGreen) {
+    ASSERT_TRUE(text_ready());
+    clear_black();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    draw_loading_line(300, "Calm: --gentle");       // 14 cells: 125 pixels wide
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    EXPECT_EQ(mode, GL_REPLACE) << "the caller's environment is restored";
+    const Frame f = read_frame();
+    EXPECT_TRUE(text_shows(f, 257, 300, 1, "Calm: --gentle", terminal_green));
+    EXPECT_TRUE(area_black(f, 0, 290, 257, 320));
+    EXPECT_TRUE(area_black(f, 382, 290, 640, 320));
 }
 
 }  // namespace

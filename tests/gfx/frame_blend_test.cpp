@@ -1,0 +1,83 @@
+// The afterimage in the headless context: the mix follows the time constant, keeps
+// every pixel in place and carries over from call to call.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "gfx/gfx.h"
+#include "tests/gl_context.h"
+
+namespace {
+
+constexpr float tau_ms = 100.0f;
+const int half_life_ms = int(std::lround(tau_ms * std::log(2.0f)));   // the new picture weighs 1/2
+const float kept_at_half_life = std::exp(-float(half_life_ms) / tau_ms);
+
+void fill(float x0, float y0, float x1, float y1, float r, float g, float b) {
+    begin_screen_2d(640, 480);
+    glColor3f(r, g, b);
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+    glPopAttrib();
+}
+
+// White top-left quarter and red bottom-right quarter on black.
+void draw_quarters() {
+    fill(0, 0, 640, 480, 0, 0, 0);
+    fill(0, 0, 320, 240, 1, 1, 1);
+    fill(320, 240, 640, 480, 1, 0, 0);
+}
+
+class FrameBlend : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl_test_context());
+        release_frame_blend();
+    }
+    void TearDown() override { release_frame_blend(); }
+};
+
+TEST_F(FrameBlend, MixesByTheTimeConstantAndKeepsEveryPixelInPlace) {
+    draw_quarters();
+    int time_ms = 1000;
+    blend_with_last_frame(time_ms, 16, tau_ms);
+    EXPECT_EQ(gl_pixel(0, 0).r, 255) << "the first call keeps the picture as it is";
+    // Black now: what is left is the quarters at the kept weight, then that weight squared.
+    for (const float weight : {kept_at_half_life, kept_at_half_life * kept_at_half_life}) {
+        fill(0, 0, 640, 480, 0, 0, 0);
+        time_ms += half_life_ms;
+        blend_with_last_frame(time_ms, half_life_ms, tau_ms);
+        const int lit = int(std::lround(255 * weight));
+        const struct { int x, y, r, g; } probes[] = {   // blue follows green: white or not
+            {0, 0, lit, lit},     {319, 239, lit, lit}, {320, 239, 0, 0}, {319, 240, 0, 0},
+            {320, 240, lit, 0},   {639, 479, lit, 0},   {639, 0, 0, 0},   {0, 479, 0, 0},
+        };
+        for (const auto& p : probes) {
+            const Rgba c = gl_pixel(p.x, p.y);
+            EXPECT_LE(std::abs(c.r - p.r), 2) << p.x << "," << p.y << " weight " << weight;
+            EXPECT_LE(std::abs(c.g - p.g), 2) << p.x << "," << p.y << " weight " << weight;
+            EXPECT_LE(std::abs(c.b - p.g), 2) << p.x << "," << p.y << " weight " << weight;
+        }
+    }
+}
+
+TEST_F(FrameBlend, NoTimeMeansTheLastMixAndAGapForgetsIt) {
+    draw_quarters();
+    blend_with_last_frame(500, 16, tau_ms);
+    fill(0, 0, 640, 480, 0, 0, 1);
+    blend_with_last_frame(500, 0, tau_ms);   // the new picture weighs nothing
+    EXPECT_EQ(gl_pixel(10, 10).g, 255);
+    EXPECT_EQ(gl_pixel(630, 10).b, 0);
+    EXPECT_EQ(gl_pixel(630, 470).r, 255);
+    fill(0, 0, 640, 480, 0, 0, 1);
+    blend_with_last_frame(540, 17, tau_ms);   // not the frame after 500: starts afresh
+    EXPECT_EQ(gl_pixel(10, 10).b, 255);
+    EXPECT_EQ(gl_pixel(10, 10).r, 0);
+}
+
+}  // namespace
