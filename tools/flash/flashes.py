@@ -22,7 +22,7 @@ What is measured
 - General flash: a transition is a change of relative luminance of at least 0.1
   between a peak and a valley of the cell's luminance over time, where the darker of
   the two is below 0.8; a flash is a pair of opposing transitions.
-- Red flash: a transition is a change of at least 0.2 in CIE 1976 u'v' chromaticity
+- Red flash: a transition is a change of more than 0.2 in CIE 1976 u'v' chromaticity
   to or from a saturated red (linear R / (R + G + B) >= 0.8 with red excess
   R - G - B above 20/320, i.e. a red bright enough to be seen; near-black has the
   white point's chromaticity).
