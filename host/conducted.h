@@ -15,3 +15,4 @@ void audio_advance(uint32_t frames, int16_t* out);     // virtual clock: frames 
 
 int init_gl_helpers();     // shared GL helpers (quadric, ramp texture)
 int release_gl_helpers();
+void use_particle_buffer(int on);  // soft sprites at reduced resolution: 1, 0, or -1 by driver

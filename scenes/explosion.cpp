@@ -74,7 +74,7 @@ void draw_debris() {
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     for (int i = 0; i < spark_count; ++i) {
         const Spark& s = sparks()[i];
-        draw_billboard_quad(m, s.x, s.y, s.z, s.half_size, s.r, s.g, s.b, s.a);
+        draw_glow_sprite(m, s.x, s.y, s.z, s.half_size, s.r, s.g, s.b, s.a);
     }
 }
 
@@ -87,13 +87,22 @@ void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, 
     glDisable(GL_DEPTH_TEST);
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    // Hundreds of sprites, most covering the screen, with nothing to hide them but the
+    // planet's fade: on software rasterisers they add up in the quarter-resolution sprite
+    // buffer (soft enough that it cannot be seen), then add to the frame once.
+    const bool buffered = begin_particle_buffer(4);  // the sampler then measures buffer pixels
+    (void)buffered;
+    particle_blend(true);
+    GlowSampler sampler;
+    begin_glow_sampler(sampler, glow_texture(), glow_texture_small(), glow_small_size);
     const int count = halo_point_count(bands);
     for (int i = 0; i < count; ++i) {
         const HaloPoint& p = points[i];
         const float half = float(p.size * size_factor);
         const float shown = a * billboard_sphere_visibility(m, p.x, p.y, p.z, half, halo_occluder);
-        if (shown > 0.0f) draw_billboard_quad(m, p.x, p.y, p.z, half, r, g, b, shown);
+        if (shown > 0.0f) draw_sampled_glow(sampler, m, p.x, p.y, p.z, half, r, g, b, shown);
     }
+    end_particle_buffer();
     glEnable(GL_DEPTH_TEST);
 }
 

@@ -52,6 +52,10 @@ void draw_rocket_hull();
 void set_rocket_key_light(const float* eye_direction);
 void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 32 pulsing flame sprites
 [[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
+// Draws every GL state combination of the soft sprites once (directly and through the
+// sprite buffer), so no frame compiles them: fixed values, no random draws, every state
+// (matrices and client arrays included) left as found. Needs the glow textures.
+void warm_sprite_states();
 
 // ---- Snowfield and ring tunnel ---------------------------------------------------------
 // One wrapping 256 x 256 height map streams under the two landscape layers: row slot j

@@ -32,3 +32,4 @@ void audio_use_virtual_clock(bool) {}
 void audio_advance(uint32_t frames, int16_t* out) { std::fill(out, out + size_t(frames) * 2, int16_t(0)); }
 int init_gl_helpers() { fake_log("init_gl_helpers"); return 1; }
 int release_gl_helpers() { fake_log("release_gl_helpers"); return 1; }
+void use_particle_buffer(int) {}
