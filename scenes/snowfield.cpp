@@ -173,15 +173,19 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
 
     // The wall of fire along the profile of row R + 47: smoke, red, yellow, white-hot.
     // The wall of fire covers a third of the screen many times over: on software
-    // rasterisers it goes to the half-resolution sprite buffer, with the ground's and the
-    // band's depth drawn into it first, so the ridge hides the flames' feet as on screen.
+    // rasterisers it goes to the half-resolution sprite buffer. The ground up to the ridge
+    // lies in front of every flame: the composite, depth-tested at the nearest flames'
+    // plane, lets it cut the fire at full resolution. The far band, among the flames'
+    // feet, is drawn into the buffer's depth.
     glDisable(GL_FOG);
+    constexpr float nearest_flame_z = -128.0f;
+    const float composite_depth = ndc_depth_of_eye_z(m[10] * nearest_flame_z + m[14]);
     if (begin_particle_buffer(2)) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_TRUE);
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_CULL_FACE);
-        draw_terrain_corners(terrain, rows_drawn);
+        draw_terrain_corners(terrain + 48 * terrain_corners_per_row, 16);
         glDisable(GL_CULL_FACE);
         glEnable(GL_TEXTURE_2D);
         glDepthMask(GL_FALSE);
@@ -196,7 +200,7 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
         {25, -152, 16, 0.4f, 0.4f, 0.4f, 0.25f},
         {15, -144, 12, 0.8f, 0.4f, 0.4f, 0.5f},
         {7, -136, 10, 1.0f, 1.0f, 0.4f, 0.75f},
-        {2, -128, 8, 1.0f, 1.0f, 0.8f, 1.0f},
+        {2, nearest_flame_z, 8, 1.0f, 1.0f, 0.8f, 1.0f},
     };
     const int ridge = (R + 47) & 255;
     out = sprites;
@@ -208,7 +212,7 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
         }
     }
     draw_glow_batch(sprites, 256 * 4);
-    end_particle_buffer();
+    end_particle_buffer(composite_depth);
 
     // The ground's pines, all in front of the fire, one per row from far to near.
     glEnable(GL_FOG);
