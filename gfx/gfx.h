@@ -96,8 +96,8 @@ void end_sphere_capture(GLuint texture);
 void use_offscreen_capture(bool on);
 
 // ---- Reduced-resolution sprite buffer --------------------------------------------------------
-// Soft sprites drawn between begin and end go to an off-screen buffer 1/divisor of the
-// viewport each way (colour cleared to 0, its own depth cleared to 1, the viewport set to
+// Soft sprites drawn between begin and end go to an off-screen buffer scale (0 .. 1) of
+// the viewport each way (rounded) (colour cleared to 0, its own depth cleared to 1, the viewport set to
 // it); end blends it, stretched bilinearly, over the frame as premultiplied colour and
 // coverage, and puts back the framebuffer, viewport and blend factors begin found. Used
 // where wanted (use_particle_buffer; by default on software rasterisers) and the driver
@@ -107,7 +107,7 @@ void use_offscreen_capture(bool on);
 [[nodiscard]] bool software_rasteriser(const char* renderer);  // llvmpipe, softpipe, swrast, GDI Generic...
 void use_particle_buffer(int on);            // 1 buffered, 0 direct, -1 from the driver's name (default)
 [[nodiscard]] bool particle_buffer_wanted();  // what begin would use (needs the context)
-[[nodiscard]] bool begin_particle_buffer(int divisor);
+[[nodiscard]] bool begin_particle_buffer(float scale);
 // Blending of the sprites that follow, right for the buffer or the frame: over (SRC_ALPHA,
 // ONE_MINUS_SRC_ALPHA) or additive (SRC_ALPHA, ONE) colour; enables blending.
 void particle_blend(bool additive);

@@ -13,7 +13,7 @@ namespace {
 int wanted = -1;           // -1: from the driver's name on first use; 0 direct; 1 buffered
 bool active = false;       // between a successful begin and its end
 
-// One off-screen target per size asked for (a scene keeps its divisor), made on first
+// One off-screen target per size asked for (a scene keeps its scale), made on first
 // use and kept for the run.
 struct SpriteTarget {
     GLuint framebuffer = 0;
@@ -116,12 +116,12 @@ bool particle_buffer_wanted() {
     return wanted == 1 && has_extension("GL_EXT_framebuffer_object") && has_extension("GL_EXT_blend_func_separate");
 }
 
-bool begin_particle_buffer(int divisor) {
-    if (active || divisor < 1 || !particle_buffer_wanted()) return false;
+bool begin_particle_buffer(float scale) {
+    if (active || !(scale > 0.0f && scale <= 1.0f) || !particle_buffer_wanted()) return false;
     glGetIntegerv(GL_VIEWPORT, outer_viewport);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &outer_framebuffer);
-    const int width = (outer_viewport[2] + divisor - 1) / divisor;
-    const int height = (outer_viewport[3] + divisor - 1) / divisor;
+    const int width = int(float(outer_viewport[2]) * scale + 0.5f);
+    const int height = int(float(outer_viewport[3]) * scale + 0.5f);
     if (width < 1 || height < 1) return false;
     current = bind_target(width, height);
     if (!current) return false;

@@ -90,7 +90,7 @@ void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, 
     // Hundreds of sprites, most covering the screen, with nothing to hide them but the
     // planet's fade: on software rasterisers they add up in the quarter-resolution sprite
     // buffer (soft enough that it cannot be seen), then add to the frame once.
-    const bool buffered = begin_particle_buffer(4);  // the sampler then measures buffer pixels
+    const bool buffered = begin_particle_buffer(halo_sprite_scale);  // the sampler then measures buffer pixels
     (void)buffered;
     particle_blend(true);
     GlowSampler sampler;

@@ -173,14 +173,15 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
 
     // The wall of fire along the profile of row R + 47: smoke, red, yellow, white-hot.
     // The wall of fire covers a third of the screen many times over: on software
-    // rasterisers it goes to the half-resolution sprite buffer. The ground up to the ridge
+    // rasterisers it goes to the sprite buffer at two thirds of the resolution (at half,
+    // the band's cut through the flames' feet blurs visibly). The ground up to the ridge
     // lies in front of every flame: the composite, depth-tested at the nearest flames'
     // plane, lets it cut the fire at full resolution. The far band, among the flames'
     // feet, is drawn into the buffer's depth.
     glDisable(GL_FOG);
     constexpr float nearest_flame_z = -128.0f;
     const float composite_depth = ndc_depth_of_eye_z(m[10] * nearest_flame_z + m[14]);
-    if (begin_particle_buffer(2)) {
+    if (begin_particle_buffer(fire_sprite_scale)) {
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_TRUE);
         glDisable(GL_TEXTURE_2D);

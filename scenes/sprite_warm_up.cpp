@@ -59,8 +59,8 @@ void warm_sprite_states() {
 
     // Through the sprite buffer at both sizes the scenes use: depth drawn with colour
     // masked, sprites blended over and added with and without the depth test, the composite.
-    for (int divisor : {2, 4}) {
-        if (!begin_particle_buffer(divisor)) break;
+    for (float scale : {fire_sprite_scale, halo_sprite_scale}) {
+        if (!begin_particle_buffer(scale)) break;
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_TRUE);
         glDisable(GL_TEXTURE_2D);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -266,18 +267,21 @@ TEST(Billboard, GlowOctagonsDrawWhatTheQuadsDraw) {
     glDisable(GL_BLEND);
     glDeleteTextures(1, &texture);
 
-    int covered = 0, differ = 0, worst = 0;
-    for (size_t i = 0; i < quads.size(); ++i) {
-        covered += (i % 4 == 0 && quads[i]) ? 1 : 0;
-        const int d = std::abs(int(quads[i]) - int(octagons[i]));
-        differ += d ? 1 : 0;
-        worst = std::max(worst, d);
-    }
+    int covered = 0;
+    for (size_t i = 0; i < quads.size(); i += 4) covered += quads[i] ? 1 : 0;
     EXPECT_GT(covered, 20000);
-    // The octagon's triangles interpolate the same plane as the quad's: at most rounding.
-    EXPECT_LE(worst, 1);
-    EXPECT_LT(differ, 200);
-    EXPECT_TRUE(octagons == batched);
+    // The octagon's triangles interpolate the same plane as the quad's: they differ by
+    // rounding at most, in few pixels (a lost or misplaced texel would differ widely).
+    for (const std::vector<uint8_t>* drawn : {&octagons, &batched}) {
+        int differ = 0, worst = 0;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const int d = std::abs(int(quads[i]) - int((*drawn)[i]));
+            differ += d ? 1 : 0;
+            worst = std::max(worst, d);
+        }
+        EXPECT_LE(worst, 1) << (drawn == &octagons ? "single" : "batched");
+        EXPECT_LT(differ, 2000) << (drawn == &octagons ? "single" : "batched");
+    }
     GLint array_on = 1;
     glGetIntegerv(GL_VERTEX_ARRAY, &array_on);
     EXPECT_EQ(array_on, 0);

@@ -73,10 +73,10 @@ std::vector<uint8_t> draw_directly() {
     return gl_read_rgba();
 }
 
-std::vector<uint8_t> draw_buffered(int divisor) {
+std::vector<uint8_t> draw_buffered(float scale) {
     use_particle_buffer(1);
     sprite_view();
-    EXPECT_TRUE(begin_particle_buffer(divisor));
+    EXPECT_TRUE(begin_particle_buffer(scale));
     draw_sprites(sprites);
     end_particle_buffer();
     use_particle_buffer(-1);
@@ -93,7 +93,7 @@ int difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int
 TEST(ParticleBuffer, FullResolutionCompositeEqualsDrawingDirectly) {
     ASSERT_TRUE(gl_test_context());
     const std::vector<uint8_t> direct = draw_directly();
-    const std::vector<uint8_t> buffered = draw_buffered(1);
+    const std::vector<uint8_t> buffered = draw_buffered(1.0f);
     int worst = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) worst = std::max(worst, difference(direct, buffered, x, y));
@@ -106,7 +106,7 @@ TEST(ParticleBuffer, FullResolutionCompositeEqualsDrawingDirectly) {
 TEST(ParticleBuffer, HalfResolutionEqualsDrawingDirectlyInsideTheSprites) {
     ASSERT_TRUE(gl_test_context());
     const std::vector<uint8_t> direct = draw_directly();
-    const std::vector<uint8_t> buffered = draw_buffered(2);
+    const std::vector<uint8_t> buffered = draw_buffered(0.5f);
     // The opaque sprite's inside (centre (-3, 0), half-size 2.5: pixels 100..300 x 140..340)
     // away from its edge and from the others, and the backdrop far from every sprite.
     for (const auto& [x0, y0, x1, y1] : {std::array<int, 4>{110, 150, 170, 330}, {10, 420, 630, 470}}) {
@@ -127,7 +127,7 @@ TEST(ParticleBuffer, DepthDrawnIntoTheBufferHidesSpritesBehindIt) {
     ASSERT_TRUE(gl_test_context());
     use_particle_buffer(1);
     sprite_view();
-    ASSERT_TRUE(begin_particle_buffer(2));
+    ASSERT_TRUE(begin_particle_buffer(0.5f));
     // An occluder over the left half, nearer than every sprite, depth only.
     glEnable(GL_DEPTH_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -156,7 +156,7 @@ TEST(ParticleBuffer, PutsBackTheFramebufferViewportAndBlending) {
     glViewport(10, 20, 600, 400);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
-    ASSERT_TRUE(begin_particle_buffer(2));
+    ASSERT_TRUE(begin_particle_buffer(0.5f));
     GLint inside[4];
     glGetIntegerv(GL_VIEWPORT, inside);
     EXPECT_EQ(inside[2], 300);
