@@ -111,13 +111,7 @@ void use_particle_buffer(int on);            // 1 buffered, 0 direct, -1 from th
 // Blending of the sprites that follow, right for the buffer or the frame: over (SRC_ALPHA,
 // ONE_MINUS_SRC_ALPHA) or additive (SRC_ALPHA, ONE) colour; enables blending.
 void particle_blend(bool additive);
-// The composite; nothing when begin returned false. With ndc_depth in [-1, 1] (normalised
-// device z, see ndc_depth_of_eye_z) it is depth-tested (LESS, unwritten) at that depth
-// against the frame, so nearer geometry cuts the sprites at full resolution; otherwise
-// (any other value, e.g. 2) it is not depth-tested.
-void end_particle_buffer(float ndc_depth = 2.0f);
-// Normalised device z (-1 near .. 1 far) of eye z eye_z under the current projection.
-[[nodiscard]] float ndc_depth_of_eye_z(float eye_z);
+void end_particle_buffer();  // the composite (not depth-tested); nothing when begin returned false
 
 // ---- Screen images -----------------------------------------------------------------------
 struct ScreenImage {

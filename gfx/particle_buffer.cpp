@@ -167,14 +167,7 @@ void particle_blend(bool additive) {
     glEnable(GL_BLEND);
 }
 
-float ndc_depth_of_eye_z(float eye_z) {
-    float p[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, p);
-    const float clip_z = p[10] * eye_z + p[14], clip_w = p[11] * eye_z + p[15];
-    return clip_w != 0.0f ? clip_z / clip_w : 0.0f;
-}
-
-void end_particle_buffer(float ndc_depth) {
+void end_particle_buffer() {
     if (!active) return;
     active = false;
     GLint bound = 0;
@@ -188,17 +181,9 @@ void end_particle_buffer(float ndc_depth) {
     glViewport(outer_viewport[0], outer_viewport[1], outer_viewport[2], outer_viewport[3]);
     glBlendFunc(GLenum(outer_blend[0]), GLenum(outer_blend[1]));
 
-    // The composite: the buffer stretched over the viewport, premultiplied over the frame;
-    // at a depth, hidden at full resolution wherever the frame holds something nearer.
+    // The composite: the buffer stretched over the viewport, premultiplied over the frame.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    const bool tested = ndc_depth >= -1.0f && ndc_depth <= 1.0f;
-    if (tested) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -225,7 +210,7 @@ void end_particle_buffer(float ndc_depth) {
     glLoadIdentity();
     const float s = float(t.width) / float(t.texture_width), u = float(t.height) / float(t.texture_height);
     glBegin(GL_QUADS);
-    const float z = tested ? ndc_depth : 0.0f;
+    const float z = 0.0f;
     glTexCoord2f(0, 0);
     glVertex3f(-1, -1, z);
     glTexCoord2f(s, 0);

@@ -88,21 +88,34 @@ void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, 
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     // Hundreds of sprites, most covering the screen, with nothing to hide them but the
-    // planet's fade: on software rasterisers they add up in the quarter-resolution sprite
-    // buffer (soft enough that it cannot be seen), then add to the frame once.
-    const bool buffered = begin_particle_buffer(halo_sprite_scale);  // the sampler then measures buffer pixels
-    (void)buffered;
-    particle_blend(true);
-    GlowSampler sampler;
-    begin_glow_sampler(sampler, glow_texture(), glow_texture_small(), glow_small_size);
+    // planet's fade. On software rasterisers the sprites at least buffered_width pixels
+    // wide add up in the quarter-resolution sprite buffer (soft enough there that the
+    // difference cannot be seen), added to the frame once; the narrower ones, sharp, are
+    // drawn directly after it. Added light does not depend on the order.
+    constexpr float buffered_width = 160.0f;
     const int count = halo_point_count(bands);
-    for (int i = 0; i < count; ++i) {
-        const HaloPoint& p = points[i];
-        const float half = float(p.size * size_factor);
-        const float shown = a * billboard_sphere_visibility(m, p.x, p.y, p.z, half, halo_occluder);
-        if (shown > 0.0f) draw_sampled_glow(sampler, m, p.x, p.y, p.z, half, r, g, b, shown);
-    }
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    auto draw_sprites = [&](bool wide) {
+        particle_blend(true);
+        GlowSampler sampler;  // inside the buffer it measures buffer pixels
+        begin_glow_sampler(sampler, glow_texture(), glow_texture_small(), glow_small_size);
+        for (int i = 0; i < count; ++i) {
+            const HaloPoint& p = points[i];
+            const float half = float(p.size * size_factor);
+            const float width = billboard_pixel_width(m, projection, float(viewport[2]), p.x, p.y, p.z, half);
+            if ((width >= buffered_width) != wide) continue;
+            const float shown = a * billboard_sphere_visibility(m, p.x, p.y, p.z, half, halo_occluder);
+            if (shown > 0.0f) draw_sampled_glow(sampler, m, p.x, p.y, p.z, half, r, g, b, shown);
+        }
+    };
+    // Without the buffer both groups are drawn directly.
+    (void)begin_particle_buffer(halo_sprite_scale);
+    draw_sprites(true);
     end_particle_buffer();
+    draw_sprites(false);
     glEnable(GL_DEPTH_TEST);
 }
 

@@ -56,9 +56,7 @@ void draw_rocket_exhaust(double t);               // 32 jittered smoke sprites, 
 // sprite buffer), so no frame compiles them: fixed values, no random draws, every state
 // (matrices and client arrays included) left as found. Needs the glow textures.
 void warm_sprite_states();
-// Resolution of the sprite buffer (of the screen's, each way) for the wall of fire and
-// the fireball's halo.
-constexpr float fire_sprite_scale = 0.6666667f;
+// Resolution of the sprite buffer (of the screen's, each way) for the fireball's halo.
 constexpr float halo_sprite_scale = 0.25f;
 
 // ---- Snowfield and ring tunnel ---------------------------------------------------------

@@ -172,27 +172,9 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
     draw_billboard_batch(sprites, int(out - sprites) / 4);
 
     // The wall of fire along the profile of row R + 47: smoke, red, yellow, white-hot.
-    // The wall of fire covers a third of the screen many times over: on software
-    // rasterisers it goes to the sprite buffer at two thirds of the resolution (at half,
-    // the band's cut through the flames' feet blurs visibly). The ground up to the ridge
-    // lies in front of every flame: the composite, depth-tested at the nearest flames'
-    // plane, lets it cut the fire at full resolution. The far band, among the flames'
-    // feet, is drawn into the buffer's depth.
+    // The wall of fire is drawn directly: through the sprite buffer (even at two thirds of
+    // the resolution) the far band's cut through the flames' feet blurs visibly.
     glDisable(GL_FOG);
-    constexpr float nearest_flame_z = -128.0f;
-    const float composite_depth = ndc_depth_of_eye_z(m[10] * nearest_flame_z + m[14]);
-    if (begin_particle_buffer(fire_sprite_scale)) {
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_TEXTURE_2D);
-        glEnable(GL_CULL_FACE);
-        draw_terrain_corners(terrain + 48 * terrain_corners_per_row, 16);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_TEXTURE_2D);
-        glDepthMask(GL_FALSE);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
-    particle_blend(false);
     // Every flame is 68 to 122 pixels wide (half-sizes 8 to 16 units, 128 to 152 units
     // away): the small glow texture is magnified on all of them.
     glBindTexture(GL_TEXTURE_2D, glow_texture_small());
@@ -201,7 +183,7 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
         {25, -152, 16, 0.4f, 0.4f, 0.4f, 0.25f},
         {15, -144, 12, 0.8f, 0.4f, 0.4f, 0.5f},
         {7, -136, 10, 1.0f, 1.0f, 0.4f, 0.75f},
-        {2, nearest_flame_z, 8, 1.0f, 1.0f, 0.8f, 1.0f},
+        {2, -128, 8, 1.0f, 1.0f, 0.8f, 1.0f},
     };
     const int ridge = (R + 47) & 255;
     out = sprites;
@@ -213,7 +195,6 @@ int draw_snowfield_glow(int, int, int, int, int frame_ms) {
         }
     }
     draw_glow_batch(sprites, 256 * 4);
-    end_particle_buffer(composite_depth);
 
     // The ground's pines, all in front of the fire, one per row from far to near.
     glEnable(GL_FOG);

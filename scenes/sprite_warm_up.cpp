@@ -57,9 +57,9 @@ void warm_sprite_states() {
     }
     glDisable(GL_FOG);
 
-    // Through the sprite buffer at both sizes the scenes use: depth drawn with colour
-    // masked, sprites blended over and added with and without the depth test, the composite.
-    for (float scale : {fire_sprite_scale, halo_sprite_scale}) {
+    // Through the sprite buffer at the size the halo uses: depth drawn with colour masked,
+    // sprites blended over and added with and without the depth test, the composite.
+    for (float scale : {halo_sprite_scale}) {
         if (!begin_particle_buffer(scale)) break;
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_TRUE);
