@@ -49,6 +49,110 @@ void draw_billboard_batch(const BillboardCorner* corners, int quads) {
     glPopClientAttrib();
 }
 
+namespace {
+
+// The glow octagon in the sprite's own units (-1 .. 1 across): the square with its corners
+// cut along the tangents of the inscribed disc at 45 degrees, k = tan(22.5 degrees).
+constexpr float octagon_k = 0.41421356f;
+constexpr float octagon_u[8] = {-octagon_k, octagon_k, 1, 1, octagon_k, -octagon_k, -1, -1};
+constexpr float octagon_v[8] = {-1, -1, -octagon_k, octagon_k, 1, 1, octagon_k, -octagon_k};
+
+// Triangles of the first max_glow_batch octagons of a batch, six fanned from corner 0.
+constexpr int max_glow_batch = 4096;
+GLushort octagon_indices[max_glow_batch * 18];
+int octagon_indices_built = 0;
+
+void build_octagon_indices(int sprites) {
+    for (int i = octagon_indices_built; i < sprites; ++i)
+        for (int t = 0; t < 6; ++t) {
+            GLushort* out = &octagon_indices[(i * 6 + t) * 3];
+            out[0] = GLushort(i * 8);
+            out[1] = GLushort(i * 8 + t + 1);
+            out[2] = GLushort(i * 8 + t + 2);
+        }
+    if (sprites > octagon_indices_built) octagon_indices_built = sprites;
+}
+
+}  // namespace
+
+void glow_corners(const float* m, float x, float y, float z, float h, float r, float g, float b, float a,
+                  BillboardCorner* out) {
+    const float rx = m[0] * h, ry = m[4] * h, rz = m[8] * h;
+    const float ux = m[1] * h, uy = m[5] * h, uz = m[9] * h;
+    for (int i = 0; i < 8; ++i) {
+        const float u = octagon_u[i], v = octagon_v[i];
+        out[i] = {0.5f * (u + 1.0f), 0.5f * (v + 1.0f), r, g, b, a,
+                  x + u * rx + v * ux, y + u * ry + v * uy, z + u * rz + v * uz};
+    }
+}
+
+void draw_glow_sprite(const float* m, float x, float y, float z, float h, float r, float g, float b, float a) {
+    BillboardCorner c[8];
+    glow_corners(m, x, y, z, h, r, g, b, a, c);
+    glColor4f(r, g, b, a);
+    glBegin(GL_POLYGON);
+    for (const BillboardCorner& v : c) {
+        glTexCoord2f(v.s, v.t);
+        glVertex3f(v.x, v.y, v.z);
+    }
+    glEnd();
+}
+
+void draw_glow_batch(const BillboardCorner* corners, int sprites) {
+    if (sprites <= 0) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_INDEX_ARRAY);
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    constexpr GLsizei stride = sizeof(BillboardCorner);
+    for (int first = 0; first < sprites; first += max_glow_batch) {
+        const int n = std::min(max_glow_batch, sprites - first);
+        build_octagon_indices(n);
+        const BillboardCorner* c = corners + first * 8;
+        glTexCoordPointer(2, GL_FLOAT, stride, &c[0].s);
+        glColorPointer(4, GL_FLOAT, stride, &c[0].r);
+        glVertexPointer(3, GL_FLOAT, stride, &c[0].x);
+        glDrawElements(GL_TRIANGLES, n * 18, GL_UNSIGNED_SHORT, octagon_indices);
+    }
+    glPopClientAttrib();
+}
+
+float billboard_pixel_width(const float* m, const float* projection, float viewport_width, float x, float y,
+                            float z, float h) {
+    // Eye depth of the centre and the half-size in eye units; projection[0] maps eye x
+    // at depth 1 to normalised device x (-1 .. 1 across the viewport).
+    const float ez = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const float half = h * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+    if (!(ez < 0.0f)) return 1e30f;  // at or behind the eye: as large as it gets
+    return half * projection[0] * viewport_width / -ez;
+}
+
+void begin_glow_sampler(GlowSampler& sampler, GLuint large, GLuint small, int small_size) {
+    glGetFloatv(GL_PROJECTION_MATRIX, sampler.projection);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    sampler.viewport_width = float(viewport[2]);
+    sampler.large = large;
+    sampler.small = small;
+    sampler.small_size = float(small_size);
+    sampler.bound = large;
+    glBindTexture(GL_TEXTURE_2D, large);
+}
+
+void draw_sampled_glow(GlowSampler& sampler, const float* m, float x, float y, float z, float h, float r, float g,
+                       float b, float a) {
+    const float width = billboard_pixel_width(m, sampler.projection, sampler.viewport_width, x, y, z, h);
+    const GLuint texture = width >= sampler.small_size ? sampler.small : sampler.large;
+    if (texture != sampler.bound) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        sampler.bound = texture;
+    }
+    draw_glow_sprite(m, x, y, z, h, r, g, b, a);
+}
+
 void begin_screen_2d(double width, double height) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_CULL_FACE);

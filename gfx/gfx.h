@@ -106,6 +106,24 @@ void use_offscreen_capture(bool on);
 void blend_with_last_frame(int time_ms, int frame_ms, float time_constant_ms);
 void release_frame_blend();   // deletes the texture; the next call starts afresh
 
+// ---- Reduced-resolution sprite buffer --------------------------------------------------------
+// Soft sprites drawn between begin and end go to an off-screen buffer scale (0 .. 1) of
+// the viewport each way (rounded) (colour cleared to 0, its own depth cleared to 1, the viewport set to
+// it); end blends it, stretched bilinearly, over the frame as premultiplied colour and
+// coverage, and puts back the framebuffer, viewport and blend factors begin found. Used
+// where wanted (use_particle_buffer; by default on software rasterisers) and the driver
+// offers framebuffer objects and separate blend factors; otherwise begin returns false,
+// changes nothing, and the caller draws directly. Occluders drawn into it (colour masked)
+// hide sprites behind them.
+[[nodiscard]] bool software_rasteriser(const char* renderer);  // llvmpipe, softpipe, swrast, GDI Generic...
+void use_particle_buffer(int on);            // 1 buffered, 0 direct, -1 from the driver's name (default)
+[[nodiscard]] bool particle_buffer_wanted();  // what begin would use (needs the context)
+[[nodiscard]] bool begin_particle_buffer(float scale);
+// Blending of the sprites that follow, right for the buffer or the frame: over (SRC_ALPHA,
+// ONE_MINUS_SRC_ALPHA) or additive (SRC_ALPHA, ONE) colour; enables blending.
+void particle_blend(bool additive);
+void end_particle_buffer();  // the composite (not depth-tested); nothing when begin returned false
+
 // ---- Screen images -----------------------------------------------------------------------
 struct ScreenImage {
     GLuint* tiles;    // tile set; null until loaded
@@ -144,6 +162,36 @@ void billboard_corners(const float* m, float x, float y, float z, float h, float
                        BillboardCorner* out);  // out[0 .. 3]
 // Draws quads * 4 corners as GL_QUADS; leaves the client arrays as it found them.
 void draw_billboard_batch(const BillboardCorner* corners, int quads);
+// Round glow sprites (textures transparent outside the disc the sprite's square encloses)
+// as octagons: the square with its four corners cut along the disc's tangents, 17 % fewer
+// fragments for the same texels. Corner k of 8 (counter-clockwise from the bottom edge's
+// left end) lies at centre + h(u right + v up) with texture ((u + 1) / 2, (v + 1) / 2),
+// exactly where the billboard quad has that texture coordinate.
+void glow_corners(const float* m, float x, float y, float z, float h, float r, float g, float b, float a,
+                  BillboardCorner* out);  // out[0 .. 7]
+void draw_glow_sprite(const float* m, float x, float y, float z, float h, float r, float g, float b,
+                      float a);  // one octagon, immediate mode, in its colour
+// Draws sprites * 8 corners as octagons (indexed triangles); leaves the client arrays as found.
+void draw_glow_batch(const BillboardCorner* corners, int sprites);
+// The on-screen width in pixels of a sprite (arguments as draw_billboard_quad's) under
+// a perspective projection (16 floats as glGetFloatv gives) in a
+// viewport viewport_width pixels wide; 1e30 for a centre at or behind the eye plane.
+[[nodiscard]] float billboard_pixel_width(const float* m, const float* projection, float viewport_width, float x,
+                                          float y, float z, float h);
+// Picks a glow texture per sprite: the small one (small_size texels square, no mipmaps)
+// for sprites at least small_size pixels wide, where it is magnified and looks like the
+// large one, else the large mipmapped one. Begin reads the projection and viewport and
+// binds large; each draw binds only on a change of texture and draws draw_glow_sprite.
+struct GlowSampler {
+    float projection[16];
+    float viewport_width;  // pixels
+    GLuint large, small;
+    float small_size;      // texels across the small texture
+    GLuint bound;          // the texture bound last
+};
+void begin_glow_sampler(GlowSampler& sampler, GLuint large, GLuint small, int small_size);
+void draw_sampled_glow(GlowSampler& sampler, const float* m, float x, float y, float z, float h, float r, float g,
+                       float b, float a);
 // Near-eye fade of a soft sprite (arguments as draw_billboard_quad's): 0 when the eye
 // lies within the sprite's half-size of its centre, 1 from six half-sizes away, a
 // smoothstep between, so a sprite never fills the view as the eye passes through it.

@@ -24,6 +24,7 @@ void bind_gen_renderbuffers(GLsizei n, GLuint* ids);
 void bind_delete_renderbuffers(GLsizei n, const GLuint* ids);
 void bind_bind_renderbuffer(GLenum target, GLuint id);
 void bind_renderbuffer_storage(GLenum target, GLenum format, GLsizei width, GLsizei height);
+void bind_blend_func_separate(GLenum src_rgb, GLenum dst_rgb, GLenum src_alpha, GLenum dst_alpha);
 
 struct GlEntryTable {
     void (*active_texture)(GLenum);
@@ -38,6 +39,7 @@ struct GlEntryTable {
     void (*delete_renderbuffers)(GLsizei, const GLuint*);
     void (*bind_renderbuffer)(GLenum, GLuint);
     void (*renderbuffer_storage)(GLenum, GLenum, GLsizei, GLsizei);
+    void (*blend_func_separate)(GLenum, GLenum, GLenum, GLenum);
 };
 
 // Main thread only; a slot changes once, from its binder to the driver (or the stand-in).
@@ -46,6 +48,7 @@ GlEntryTable entry = {
     bind_gen_framebuffers,  bind_delete_framebuffers,   bind_bind_framebuffer,
     bind_framebuffer_renderbuffer, bind_check_framebuffer_status, bind_gen_renderbuffers,
     bind_delete_renderbuffers, bind_bind_renderbuffer,  bind_renderbuffer_storage,
+    bind_blend_func_separate,
 };
 int lookups = 0;
 
@@ -132,6 +135,11 @@ void bind_renderbuffer_storage(GLenum target, GLenum format, GLsizei width, GLsi
     entry.renderbuffer_storage(target, format, width, height);
 }
 
+void bind_blend_func_separate(GLenum src_rgb, GLenum dst_rgb, GLenum src_alpha, GLenum dst_alpha) {
+    bind_slot(entry.blend_func_separate, "glBlendFuncSeparateEXT", +[](GLenum, GLenum, GLenum, GLenum) {});
+    entry.blend_func_separate(src_rgb, dst_rgb, src_alpha, dst_alpha);
+}
+
 }  // namespace
 
 extern "C" {
@@ -150,6 +158,9 @@ void glDeleteRenderbuffersEXT(GLsizei n, const GLuint* ids) { entry.delete_rende
 void glBindRenderbufferEXT(GLenum target, GLuint id) { entry.bind_renderbuffer(target, id); }
 void glRenderbufferStorageEXT(GLenum target, GLenum format, GLsizei width, GLsizei height) {
     entry.renderbuffer_storage(target, format, width, height);
+}
+void glBlendFuncSeparateEXT(GLenum src_rgb, GLenum dst_rgb, GLenum src_alpha, GLenum dst_alpha) {
+    entry.blend_func_separate(src_rgb, dst_rgb, src_alpha, dst_alpha);
 }
 }
 

@@ -27,6 +27,9 @@ void glGenRenderbuffersEXT(GLsizei n, GLuint* renderbuffers);
 void glDeleteRenderbuffersEXT(GLsizei n, const GLuint* renderbuffers);
 void glBindRenderbufferEXT(GLenum target, GLuint renderbuffer);
 void glRenderbufferStorageEXT(GLenum target, GLenum internal_format, GLsizei width, GLsizei height);
+
+// Separate colour and alpha blend factors, called only where the driver lists GL_EXT_blend_func_separate.
+void glBlendFuncSeparateEXT(GLenum src_rgb, GLenum dst_rgb, GLenum src_alpha, GLenum dst_alpha);
 }
 
 // Number of driver look-ups made so far (one per entry point ever called).

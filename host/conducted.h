@@ -19,3 +19,4 @@ void draw_loading_line(float y, const char* text);
 
 int init_gl_helpers();     // shared GL helpers (quadric, ramp texture)
 int release_gl_helpers();
+void use_particle_buffer(int on);  // soft sprites at reduced resolution: 1, 0, or -1 by driver

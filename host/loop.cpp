@@ -326,6 +326,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     if (!scenes || entry_count == 0) return startup_failed("cannot build the scene table");
     if (!music_init()) return startup_failed("cannot start the music");
     if (!init_gl_helpers()) return startup_failed("cannot make the shared GL helpers");
+    use_particle_buffer(options.sprite_buffer);
     if (!capture_start(options)) return startup_failed("cannot start the capture");
     // The loading phase runs at the speed of the buffer swap: wait for vertical blank
     // where the driver offers it; headless runs never wait.

@@ -42,6 +42,9 @@ const char* usage_text =
     "                   milliseconds per frame, so a rate other than 60 shifts it\n"
     "                   against the music\n"
     "  --name-seed N    fix the generated name, for repeatable captures\n"
+    "  --sprite-buffer on|off  draw the largest soft sprites (the wall of fire, the\n"
+    "                   fireball's halo) at reduced resolution off screen (on) or\n"
+    "                   directly (off); by default on with software OpenGL drivers\n"
     "  --help           this text\n"
     "  --version        print the name, version and source commit\n"
     "\n"
@@ -137,6 +140,10 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
             if (!v || !parse_int(v, 0, 4294967295LL, &n)) return fail("--name-seed needs a number", v, exit_code);
             options->name_seed_set = true;
             options->name_seed = uint32_t(n);
+        } else if (!strcmp(a, "--sprite-buffer")) {
+            const char* v = value(a);
+            if (!v || (strcmp(v, "on") && strcmp(v, "off"))) return fail("--sprite-buffer needs on or off", v, exit_code);
+            options->sprite_buffer = strcmp(v, "on") ? 0 : 1;
         } else {
             return fail("unknown option", a, exit_code);
         }

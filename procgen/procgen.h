@@ -65,6 +65,10 @@ void use_chrome_sphere_map();
 // +z, slices around it) with normals facing GLU_OUTSIDE or GLU_INSIDE; texturing off at its end.
 [[nodiscard]] GLuint build_chrome_cylinder_list(double radius, double length, int slices, GLenum orientation);
 [[nodiscard]] GLuint glow_texture();      // soft white glow sprite (0 before step 3)
+// The glow without mipmaps at glow_small_size texels square, bilinear, clamped to its
+// transparent edge: for sprites at least that many pixels wide (0 before step 3).
+constexpr int glow_small_size = 64;
+[[nodiscard]] GLuint glow_texture_small();
 [[nodiscard]] GLuint ring_disks_list();   // four concentric flat rings, radii 0-4, 8-12, 16-20, 24-28
 [[nodiscard]] GLuint silo_wall_list();    // open octagonal tube, radius 128, length 256 along +z
 [[nodiscard]] GLuint tower_texture();     // raw image 11, the leaning tower, 256 x 256 RGBA

@@ -17,6 +17,7 @@ namespace {
 
 GLuint chrome = 0;        // step 1
 GLuint glow = 0;          // step 3
+GLuint glow_small = 0;    // step 3
 GLuint ring_disks = 0;    // step 3
 GLuint silo_wall = 0;     // step 3
 GLuint tower = 0;         // step 11
@@ -137,6 +138,28 @@ int init_glow_and_silo() {
     gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     set_texture_sampling(GL_CLAMP, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+
+    // The same glow averaged over 4 x 4 texel squares, for sprites drawn wider than it:
+    // magnified, bilinear filtering of this level looks like the trilinear large texture
+    // and costs one lookup a fragment. Its outer ring is made transparent (it holds at
+    // most a few levels of alpha), so clamping to the edge texels adds nothing outside
+    // the disc.
+    constexpr int n = glow_small_size, step = 256 / glow_small_size;
+    static uint8_t small[n * n * 4];
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            int sum = 0;
+            for (int y = 0; y < step; ++y)
+                for (int x = 0; x < step; ++x) sum += pixels[((i * step + y) * 256 + j * step + x) * 4 + 3];
+            uint8_t* p = &small[(i * n + j) * 4];
+            p[0] = p[1] = p[2] = 255;
+            const bool border = i == 0 || j == 0 || i == n - 1 || j == n - 1;
+            p[3] = border ? 0 : uint8_t((sum + step * step / 2) / (step * step));
+        }
+    glGenTextures(1, &glow_small);
+    glBindTexture(GL_TEXTURE_2D, glow_small);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, small);
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
     glDisable(GL_TEXTURE_2D);
 
     GLUquadric* disks = gluNewQuadric();
@@ -289,6 +312,7 @@ void build_beveled_box_list(float x, float y, float z, float centre_y, GLuint li
 
 GLuint chrome_texture() { return chrome; }
 GLuint glow_texture() { return glow; }
+GLuint glow_texture_small() { return glow_small; }
 GLuint ring_disks_list() { return ring_disks; }
 GLuint silo_wall_list() { return silo_wall; }
 GLuint tower_texture() { return tower; }

@@ -74,7 +74,7 @@ void draw_debris() {
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
     for (int i = 0; i < spark_count; ++i) {
         const Spark& s = sparks()[i];
-        draw_billboard_quad(m, s.x, s.y, s.z, s.half_size, s.r, s.g, s.b, s.a);
+        draw_glow_sprite(m, s.x, s.y, s.z, s.half_size, s.r, s.g, s.b, s.a);
     }
 }
 
@@ -87,13 +87,35 @@ void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, 
     glDisable(GL_DEPTH_TEST);
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    // Hundreds of sprites, most covering the screen, with nothing to hide them but the
+    // planet's fade. On software rasterisers the sprites at least buffered_width pixels
+    // wide add up in the quarter-resolution sprite buffer (soft enough there that the
+    // difference cannot be seen), added to the frame once; the narrower ones, sharp, are
+    // drawn directly after it. Added light does not depend on the order.
+    constexpr float buffered_width = 160.0f;
     const int count = halo_point_count(bands);
-    for (int i = 0; i < count; ++i) {
-        const HaloPoint& p = points[i];
-        const float half = float(p.size * size_factor);
-        const float shown = a * billboard_sphere_visibility(m, p.x, p.y, p.z, half, halo_occluder);
-        if (shown > 0.0f) draw_billboard_quad(m, p.x, p.y, p.z, half, r, g, b, shown);
-    }
+    float projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    auto draw_sprites = [&](bool wide) {
+        particle_blend(true);
+        GlowSampler sampler;  // inside the buffer it measures buffer pixels
+        begin_glow_sampler(sampler, glow_texture(), glow_texture_small(), glow_small_size);
+        for (int i = 0; i < count; ++i) {
+            const HaloPoint& p = points[i];
+            const float half = float(p.size * size_factor);
+            const float width = billboard_pixel_width(m, projection, float(viewport[2]), p.x, p.y, p.z, half);
+            if ((width >= buffered_width) != wide) continue;
+            const float shown = a * billboard_sphere_visibility(m, p.x, p.y, p.z, half, halo_occluder);
+            if (shown > 0.0f) draw_sampled_glow(sampler, m, p.x, p.y, p.z, half, r, g, b, shown);
+        }
+    };
+    // Without the buffer both groups are drawn directly.
+    (void)begin_particle_buffer(halo_sprite_scale);
+    draw_sprites(true);
+    end_particle_buffer();
+    draw_sprites(false);
     glEnable(GL_DEPTH_TEST);
 }
 

@@ -38,10 +38,11 @@ const MeshChunk* rocket_root() { return static_cast<const MeshChunk*>(rocket_mes
 // One exhaust sprite at (x, y, z) of half-size h in the row's colour, faded as the eye
 // nears it: the trail streams toward the viewer when the rocket flies away, and a sprite
 // around the eye would grey out the whole view. A sprite faded to nothing is not sent.
-void draw_exhaust_sprite(const float* m, float x, float y, float z, float h, const ExhaustSparkle& row) {
+void draw_exhaust_sprite(GlowSampler& sampler, const float* m, float x, float y, float z, float h,
+                         const ExhaustSparkle& row) {
     const float a = row.a * billboard_eye_fade(m, x, y, z, h);
     if (a <= 0.0f) return;
-    draw_billboard_quad(m, x, y, z, h, row.r, row.g, row.b, a);
+    draw_sampled_glow(sampler, m, x, y, z, h, row.r, row.g, row.b, a);
 }
 
 // The hull's own light rig, whatever lights the layer left: a white key light (with a
@@ -175,7 +176,8 @@ void draw_rocket_exhaust(double t) {
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glBindTexture(GL_TEXTURE_2D, glow_texture());
+    GlowSampler sampler;
+    begin_glow_sampler(sampler, glow_texture(), glow_texture_small(), glow_small_size);
     glDisable(GL_TEXTURE_1D);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_3D);
@@ -192,13 +194,13 @@ void draw_rocket_exhaust(double t) {
     for (const ExhaustSparkle& row : smoke) {
         const float jx = float(random_next()) / 32767.0f;
         const float jy = float(random_next()) / 32767.0f;
-        draw_exhaust_sprite(m, jx * 0.5f, jy * 0.5f, row.z + nozzle_z, row.size, row);
+        draw_exhaust_sprite(sampler, m, jx * 0.5f, jy * 0.5f, row.z + nozzle_z, row.size, row);
     }
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glEnable(GL_BLEND);
     const double pulse = 1.0 + 0.2 * std::cos(30.0 * t);
-    for (const ExhaustSparkle& row : flame) draw_exhaust_sprite(m, 0, 0, row.z + nozzle_z, float(row.size * pulse), row);
+    for (const ExhaustSparkle& row : flame) draw_exhaust_sprite(sampler, m, 0, 0, row.z + nozzle_z, float(row.size * pulse), row);
 }
 
 int init_exhaust_tables() {
@@ -212,6 +214,7 @@ int init_exhaust_tables() {
         const float grey = float(0.8 * e + 0.1 * d);
         smoke[i] = {float(14 * d), float(4 * (d + 0.4)), grey, grey, grey, float(e)};
     }
+    warm_sprite_states();
     return 1;
 }
 

@@ -64,6 +64,12 @@ void set_rocket_key_light(const float* eye_direction);
 // (billboard_eye_fade) and not sent once its alpha is 0; always 64 random values.
 void draw_rocket_exhaust(double t);
 [[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
+// Draws every GL state combination of the soft sprites once (directly and through the
+// sprite buffer), so no frame compiles them: fixed values, no random draws, every state
+// (matrices and client arrays included) left as found. Needs the glow textures.
+void warm_sprite_states();
+// Resolution of the sprite buffer (of the screen's, each way) for the fireball's halo.
+constexpr float halo_sprite_scale = 0.25f;
 
 // ---- Snowfield and ring tunnel ---------------------------------------------------------
 // One wrapping 256 x 256 height map streams under the two landscape layers: row slot j

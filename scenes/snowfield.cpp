@@ -43,7 +43,7 @@ int tunnel_first_frame = -1;
 
 // Frame buffers for the vertex arrays (written and drawn within one layer call).
 TerrainCorner terrain[rows_drawn * terrain_corners_per_row];
-BillboardCorner sprites[256 * 4 * 4];
+BillboardCorner sprites[256 * 4 * 8];  // the wall of fire: 1 024 octagons
 
 int height_at(int column, int row) { return height_map[(row & 255) * 256 + (column & 255)]; }
 float ground_y(int column, int row) { return float(height_at(column, row)) * height_scale; }
@@ -153,8 +153,8 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     glEnable(GL_BLEND);
     for (int j = 48; j < 64; ++j)
         terrain_strip_corners(height_map, R, j, far_band_edge(j - 16, z), far_band_edge(j - 15, z),
-                              terrain + (j - 48) * terrain_corners_per_row);
-    draw_terrain_corners(terrain, 16);
+                              terrain + j * terrain_corners_per_row);
+    draw_terrain_corners(terrain + 48 * terrain_corners_per_row, 16);
 
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -173,8 +173,12 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     draw_billboard_batch(sprites, int(out - sprites) / 4);
 
     // The wall of fire along the profile of row R + 47: smoke, red, yellow, white-hot.
+    // The wall of fire is drawn directly: through the sprite buffer (even at two thirds of
+    // the resolution) the far band's cut through the flames' feet blurs visibly.
     glDisable(GL_FOG);
-    glBindTexture(GL_TEXTURE_2D, glow_texture());
+    // Every flame is 68 to 122 pixels wide (half-sizes 8 to 16 units, 128 to 152 units
+    // away): the small glow texture is magnified on all of them.
+    glBindTexture(GL_TEXTURE_2D, glow_texture_small());
     struct Flame { float rise, z, half, r, g, b, a; };
     constexpr Flame flames[4] = {
         {25, -152, 16, 0.4f, 0.4f, 0.4f, 0.25f},
@@ -187,11 +191,11 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     for (int i = 0; i < 256; ++i) {
         const float yb = ground_y(i, ridge);
         for (const Flame& f : flames) {
-            billboard_corners(m, float(i - 128), yb + f.rise, f.z, f.half, f.r, f.g, f.b, f.a, out);
-            out += 4;
+            glow_corners(m, float(i - 128), yb + f.rise, f.z, f.half, f.r, f.g, f.b, f.a, out);
+            out += 8;
         }
     }
-    draw_billboard_batch(sprites, 256 * 4);
+    draw_glow_batch(sprites, 256 * 4);
 
     // The ground's pines, all in front of the fire, one per row from far to near.
     glEnable(GL_FOG);

@@ -1,6 +1,10 @@
-// The billboard quad faces the camera whatever the modelview's rotation.
+// The billboard quad faces the camera whatever the modelview's rotation; the glow
+// octagon draws what the quad draws of a round sprite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -201,4 +205,104 @@ TEST(Billboard, SphereHidesWhatLiesBehindItSoftly) {
         last = v;
     }
     EXPECT_FLOAT_EQ(last, 1.0f);
+}
+
+namespace {
+
+// A texture transparent outside the disc its square encloses (radius 31 of 64 texels),
+// coloured across, so any texel out of place shows.
+GLuint disc_texture() {
+    std::vector<uint8_t> texels(64 * 64 * 4);
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j) {
+            const float dx = float(j) - 31.5f, dy = float(i) - 31.5f;
+            uint8_t* p = &texels[size_t(i * 64 + j) * 4];
+            p[0] = uint8_t(j * 4), p[1] = uint8_t(i * 4), p[2] = uint8_t(255 - j * 2);
+            p[3] = dx * dx + dy * dy < 30.0f * 30.0f ? uint8_t(128 + (i + j) % 128) : 0;
+        }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
+    return texture;
+}
+
+}  // namespace
+
+// The glow octagon only leaves out the square's transparent corners: single octagons and
+// a batch of them give the picture of the quads, blended, under a turned modelview.
+TEST(Billboard, GlowOctagonsDrawWhatTheQuadsDraw) {
+    ASSERT_TRUE(gl_test_context());
+    float m[16];
+    rotated_view(m);
+    const GLuint texture = disc_texture();
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    struct Sprite { float x, y, z, h, r, g, b, a; };
+    std::vector<Sprite> list;
+    for (int i = 0; i < 60; ++i)
+        list.push_back({float(i % 11) * 1.3f - 6.5f, float(i % 7) * 1.5f - 4.5f, float(i % 5) * 0.3f,
+                        0.5f + float(i % 4) * 0.6f, 1.0f, float(i % 3) * 0.4f + 0.2f, 1.0f - float(i % 4) * 0.2f,
+                        0.4f + float(i % 3) * 0.3f});
+    for (const Sprite& s : list) draw_billboard_quad(m, s.x, s.y, s.z, s.h, s.r, s.g, s.b, s.a);
+    const std::vector<uint8_t> quads = gl_read_rgba();
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const Sprite& s : list) draw_glow_sprite(m, s.x, s.y, s.z, s.h, s.r, s.g, s.b, s.a);
+    const std::vector<uint8_t> octagons = gl_read_rgba();
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<BillboardCorner> corners(list.size() * 8);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Sprite& s = list[i];
+        glow_corners(m, s.x, s.y, s.z, s.h, s.r, s.g, s.b, s.a, &corners[i * 8]);
+    }
+    draw_glow_batch(corners.data(), int(list.size()));
+    const std::vector<uint8_t> batched = gl_read_rgba();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDeleteTextures(1, &texture);
+
+    int covered = 0;
+    for (size_t i = 0; i < quads.size(); i += 4) covered += quads[i] ? 1 : 0;
+    EXPECT_GT(covered, 20000);
+    // The octagon's triangles interpolate the same plane as the quad's: they differ by
+    // rounding at most, in few pixels (a lost or misplaced texel would differ widely).
+    for (const std::vector<uint8_t>* drawn : {&octagons, &batched}) {
+        int differ = 0, worst = 0;
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const int d = std::abs(int(quads[i]) - int((*drawn)[i]));
+            differ += d ? 1 : 0;
+            worst = std::max(worst, d);
+        }
+        EXPECT_LE(worst, 1) << (drawn == &octagons ? "single" : "batched");
+        EXPECT_LT(differ, 2000) << (drawn == &octagons ? "single" : "batched");
+    }
+    GLint array_on = 1;
+    glGetIntegerv(GL_VERTEX_ARRAY, &array_on);
+    EXPECT_EQ(array_on, 0);
+}
+
+// The pixel width: 2h eye units at eye depth d under a perspective take 2h p0 / d of
+// the normalised width; a centre at or behind the eye reports "as wide as it gets".
+TEST(Billboard, PixelWidthFollowsThePerspective) {
+    ASSERT_TRUE(gl_test_context());
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(90.0, 4.0 / 3.0, 1.0, 100.0);
+    float p[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // 90 degrees vertical at 4:3: p0 = 0.75; 2 units wide at depth 10 -> 0.15 x 320 = 48 px.
+    EXPECT_NEAR(billboard_pixel_width(identity, p, 640.0f, 0, 0, -10, 1), 48.0f, 0.01f);
+    const float scaled[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    EXPECT_NEAR(billboard_pixel_width(scaled, p, 640.0f, 0, 0, -5, 0.5f), 48.0f, 0.01f);
+    EXPECT_GT(billboard_pixel_width(identity, p, 640.0f, 0, 0, 3, 1), 1e20f);
 }

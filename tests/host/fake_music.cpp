@@ -33,3 +33,4 @@ void audio_advance(uint32_t frames, int16_t* out) { std::fill(out, out + size_t(
 int init_gl_helpers() { fake_log("init_gl_helpers"); return 1; }
 int release_gl_helpers() { fake_log("release_gl_helpers"); return 1; }
 void draw_loading_line(float, const char*) {}
+void use_particle_buffer(int) {}

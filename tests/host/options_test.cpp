@@ -47,7 +47,7 @@ TEST(Options, RejectsBadInput) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--fps", "0"}, {"--fps", "x"}, {"--shots", "d"}, {"--shots", "d", "--at", "3/64"},
           {"--shots", "d", "--at", "3"}, {"--capture"}, {"--at", "1/1"}, {"--bogus"}, {"--name-seed", "-1"},
-          {"--name-seed", "4294967296"}}) {
+          {"--name-seed", "4294967296"}, {"--sprite-buffer"}, {"--sprite-buffer", "half"}}) {
         DemoOptions o;
         int code = -1;
         EXPECT_FALSE(parse(args, &o, &code)) << args[0];
@@ -63,5 +63,15 @@ TEST(Options, NameSeedTakesTheWholeUnsignedRange) {
         ASSERT_TRUE(parse({"--name-seed", text}, &o, &code)) << text;
         EXPECT_TRUE(o.name_seed_set);
         EXPECT_EQ(o.name_seed, seed);
+    }
+}
+
+TEST(Options, SpriteBufferDefaultsToTheDriverAndCanBeForced) {
+    for (const auto& [args, expected] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{}, -1}, {{"--sprite-buffer", "on"}, 1}, {{"--bench", "--sprite-buffer", "off"}, 0}}) {
+        DemoOptions o;
+        int code = -1;
+        ASSERT_TRUE(parse(args, &o, &code));
+        EXPECT_EQ(o.sprite_buffer, expected);
     }
 }

@@ -344,3 +344,81 @@ TEST_F(Rocket, ExhaustAtTheEyeIsSkippedButDrawsTheSameRandomValues) {
         EXPECT_LE(alpha, c.alpha_hi) << "eye at " << c.eye_z;
     }
 }
+
+namespace {
+
+// The GL state a warm-up could disturb, gathered for comparison.
+std::vector<double> gl_state_snapshot() {
+    std::vector<double> s;
+    for (GLenum e : {GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_FOG, GL_LIGHTING, GL_TEXTURE_1D, GL_TEXTURE_2D,
+                     GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_ALPHA_TEST, GL_SCISSOR_TEST, GL_COLOR_MATERIAL,
+                     GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY})
+        s.push_back(glIsEnabled(e));
+    for (GLenum q : {GL_BLEND_SRC, GL_BLEND_DST, GL_DEPTH_FUNC, GL_DEPTH_WRITEMASK, GL_TEXTURE_BINDING_2D,
+                     GL_MATRIX_MODE, GL_UNPACK_ALIGNMENT, GL_PACK_ALIGNMENT, GL_FRAMEBUFFER_BINDING_EXT,
+                     GL_FOG_MODE, GL_SHADE_MODEL}) {
+        GLint v = 0;
+        glGetIntegerv(q, &v);
+        s.push_back(v);
+    }
+    GLint env = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    s.push_back(env);
+    for (GLenum q : {GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX, GL_TEXTURE_MATRIX, GL_VIEWPORT, GL_COLOR_WRITEMASK,
+                     GL_CURRENT_COLOR, GL_COLOR_CLEAR_VALUE}) {
+        float v[16] = {};
+        glGetFloatv(q, v);
+        s.insert(s.end(), v, v + 16);
+    }
+    return s;
+}
+
+}  // namespace
+
+// The loading phase's sprite warm-up draws with fixed values and leaves every state it
+// touches as it found it, an unusual starting state included.
+TEST_F(Rocket, SpriteWarmUpLeavesStateAndRandomSequenceAlone) {
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslatef(0.25f, 0.0f, 0.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(3.0f, 2.0f, 1.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_FOG);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+    glBindTexture(GL_TEXTURE_2D, chrome_texture());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    const std::vector<double> before = gl_state_snapshot();
+    random_seed(77);
+    const int first = random_next();
+    random_seed(77);
+    for (int on : {0, 1}) {   // drawn directly and through the sprite buffer
+        use_particle_buffer(on);
+        warm_sprite_states();
+        EXPECT_EQ(gl_state_snapshot(), before) << "sprite buffer " << on;
+    }
+    use_particle_buffer(-1);
+    EXPECT_EQ(random_next(), first);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // Back to the defaults the other tests expect.
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_FOG);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glColor4f(1, 1, 1, 1);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}

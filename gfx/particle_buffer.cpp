@@ -1,0 +1,230 @@
+// Soft sprites at reduced resolution: drawn into an off-screen buffer a fraction of
+// the viewport's size, then blended over the frame in one textured quad. The buffer
+// holds premultiplied colour and coverage: alpha-blended sprites add their coverage,
+// additive ones none, so one composite (ONE, ONE_MINUS_SRC_ALPHA) gives back both.
+#include <cstring>
+#include <initializer_list>
+
+#include "gfx/gfx.h"
+#include "glext/glext.h"
+
+namespace {
+
+int wanted = -1;           // -1: from the driver's name on first use; 0 direct; 1 buffered
+bool active = false;       // between a successful begin and its end
+
+// One off-screen target per size asked for (a scene keeps its scale), made on first
+// use and kept for the run.
+struct SpriteTarget {
+    GLuint framebuffer = 0;
+    GLuint renderbuffers[2] = {};  // colour RGBA8, depth 24 bits
+    GLuint texture = 0;            // the colour copied for the composite
+    int width = 0, height = 0;     // pixels drawn into
+    int texture_width = 0, texture_height = 0;  // a power of two each without NPOT support
+};
+constexpr int target_slots = 4;
+SpriteTarget targets[target_slots];
+SpriteTarget* current = nullptr;  // the target of the open begin
+GLint outer_framebuffer = 0;
+GLint outer_viewport[4] = {};
+GLint outer_blend[2] = {GL_ONE, GL_ZERO};  // the caller's blend factors, put back by end
+
+bool has_extension(const char* name) {
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions) return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + n, name))
+        if ((p == extensions || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
+}
+
+int power_of_two_at_least(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+void release_target(SpriteTarget& t) {
+    if (t.framebuffer) glDeleteFramebuffersEXT(1, &t.framebuffer);
+    if (t.renderbuffers[0]) glDeleteRenderbuffersEXT(2, t.renderbuffers);
+    if (t.texture) glDeleteTextures(1, &t.texture);
+    t = SpriteTarget{};
+}
+
+// Makes (or finds) a width x height target and binds it; null with the outer framebuffer
+// bound when the driver cannot complete one.
+SpriteTarget* bind_target(int width, int height) {
+    SpriteTarget* t = nullptr;
+    for (SpriteTarget& slot : targets)
+        if (slot.framebuffer && slot.width == width && slot.height == height) t = &slot;
+    if (t) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, t->framebuffer);
+        return t;
+    }
+    t = &targets[0];
+    for (SpriteTarget& slot : targets)
+        if (!slot.framebuffer) {
+            t = &slot;
+            break;
+        }
+    release_target(*t);  // all slots taken: the first one is made again at the new size
+    const bool npot = has_extension("GL_ARB_texture_non_power_of_two");
+    t->texture_width = npot ? width : power_of_two_at_least(width);
+    t->texture_height = npot ? height : power_of_two_at_least(height);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &t->texture);
+    glBindTexture(GL_TEXTURE_2D, t->texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->texture_width, t->texture_height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    glGenFramebuffersEXT(1, &t->framebuffer);
+    glGenRenderbuffersEXT(2, t->renderbuffers);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, t->framebuffer);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, t->renderbuffers[0]);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
+                                 t->renderbuffers[0]);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, t->renderbuffers[1]);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                 t->renderbuffers[1]);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
+    t->width = width;
+    t->height = height;
+    if (glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT) return t;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(outer_framebuffer));
+    release_target(*t);
+    wanted = 0;  // never again this run
+    return nullptr;
+}
+
+}  // namespace
+
+bool software_rasteriser(const char* renderer) {
+    if (!renderer) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "GDI Generic"})
+        if (std::strstr(renderer, name)) return true;
+    return false;
+}
+
+void use_particle_buffer(int on) { wanted = on < 0 ? -1 : on ? 1 : 0; }
+
+bool particle_buffer_wanted() {
+    if (wanted < 0) wanted = software_rasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) ? 1 : 0;
+    return wanted == 1 && has_extension("GL_EXT_framebuffer_object") && has_extension("GL_EXT_blend_func_separate");
+}
+
+bool begin_particle_buffer(float scale) {
+    if (active || !(scale > 0.0f && scale <= 1.0f) || !particle_buffer_wanted()) return false;
+    glGetIntegerv(GL_VIEWPORT, outer_viewport);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &outer_framebuffer);
+    const int width = int(float(outer_viewport[2]) * scale + 0.5f);
+    const int height = int(float(outer_viewport[3]) * scale + 0.5f);
+    if (width < 1 || height < 1) return false;
+    current = bind_target(width, height);
+    if (!current) return false;
+    // Attribute pushes would carry draw-buffer state from one framebuffer to the other:
+    // what the clear needs is saved and put back by hand.
+    GLfloat clear_colour[4];
+    GLfloat clear_depth = 1.0f;
+    GLboolean depth_mask = GL_TRUE, colour_mask[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_colour);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clear_depth);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glGetIntegerv(GL_BLEND_SRC, &outer_blend[0]);
+    glGetIntegerv(GL_BLEND_DST, &outer_blend[1]);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(clear_colour[0], clear_colour[1], clear_colour[2], clear_colour[3]);
+    glClearDepth(clear_depth);
+    glDepthMask(depth_mask);
+    glColorMask(colour_mask[0], colour_mask[1], colour_mask[2], colour_mask[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    active = true;
+    return true;
+}
+
+void particle_blend(bool additive) {
+    if (active) {
+        // Colour as on screen; alpha: coverage accumulated like the colour's weight
+        // (over) or untouched (additive light covers nothing).
+        if (additive)
+            glBlendFuncSeparateEXT(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparateEXT(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glEnable(GL_BLEND);
+}
+
+void end_particle_buffer() {
+    if (!active) return;
+    active = false;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    const SpriteTarget& t = *current;
+    current = nullptr;
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, t.width, t.height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(outer_framebuffer));
+    glViewport(outer_viewport[0], outer_viewport[1], outer_viewport[2], outer_viewport[3]);
+    glBlendFunc(GLenum(outer_blend[0]), GLenum(outer_blend[1]));
+
+    // The composite: the buffer stretched over the viewport, premultiplied over the frame.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_TEXTURE_1D);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const float s = float(t.width) / float(t.texture_width), u = float(t.height) / float(t.texture_height);
+    glBegin(GL_QUADS);
+    const float z = 0.0f;
+    glTexCoord2f(0, 0);
+    glVertex3f(-1, -1, z);
+    glTexCoord2f(s, 0);
+    glVertex3f(1, -1, z);
+    glTexCoord2f(s, u);
+    glVertex3f(1, 1, z);
+    glTexCoord2f(0, u);
+    glVertex3f(-1, 1, z);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+}

@@ -1,0 +1,194 @@
+// The reduced-resolution sprite buffer against drawing directly, in the real Mesa
+// context: the same picture at full resolution, the same inside the sprites at half,
+// depth drawn into it hides what lies behind, and the caller's state comes back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "gfx/gfx.h"
+#include "tests/gl_context.h"
+
+namespace {
+
+struct Sprite { float x, y, z, h, r, g, b, a; bool additive; };
+
+// 640 x 480 pixels over 16 x 12 units, eye at the origin looking down -z.
+void sprite_view() {
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-8, 8, -6, 6, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    // A backdrop of coloured stripes, so blending over it shows.
+    glDisable(GL_DEPTH_TEST);
+    glBegin(GL_QUADS);
+    for (int i = 0; i < 16; ++i) {
+        glColor3f(float(i % 4) / 3.0f, float(i % 3) / 2.0f, float(i % 5) / 4.0f);
+        glVertex3f(float(i - 8), -6, -50);
+        glVertex3f(float(i - 7), -6, -50);
+        glVertex3f(float(i - 7), 6, -50);
+        glVertex3f(float(i - 8), 6, -50);
+    }
+    glEnd();
+}
+
+// Untextured, flat sprites (opaque or not), over or added, depth-tested and unwritten.
+void draw_sprites(const std::vector<Sprite>& list) {
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    for (const Sprite& s : list) {
+        particle_blend(s.additive);
+        draw_billboard_quad(m, s.x, s.y, s.z, s.h, s.r, s.g, s.b, s.a);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+const std::vector<Sprite> sprites = {
+    {-3.0f, 0.0f, -20, 2.5f, 0.9f, 0.2f, 0.1f, 1.0f, false},  // opaque
+    {-1.0f, 1.0f, -21, 2.0f, 0.1f, 0.8f, 0.3f, 0.5f, false},
+    {2.0f, -1.0f, -22, 3.0f, 0.3f, 0.3f, 0.9f, 0.75f, false},
+    {1.0f, 2.0f, -23, 1.5f, 0.6f, 0.5f, 0.1f, 0.5f, true},   // added
+    {4.0f, 1.0f, -19, 2.0f, 1.0f, 1.0f, 1.0f, 0.25f, false},
+};
+
+std::vector<uint8_t> draw_directly() {
+    use_particle_buffer(0);
+    sprite_view();
+    draw_sprites(sprites);
+    return gl_read_rgba();
+}
+
+std::vector<uint8_t> draw_buffered(float scale) {
+    use_particle_buffer(1);
+    sprite_view();
+    EXPECT_TRUE(begin_particle_buffer(scale));
+    draw_sprites(sprites);
+    end_particle_buffer();
+    use_particle_buffer(-1);
+    return gl_read_rgba();
+}
+
+int difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x, int y) {
+    const size_t i = size_t(y * 640 + x) * 4;
+    int d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a[i + c]) - int(b[i + c])));
+    return d;
+}
+
+TEST(ParticleBuffer, FullResolutionCompositeEqualsDrawingDirectly) {
+    ASSERT_TRUE(gl_test_context());
+    const std::vector<uint8_t> direct = draw_directly();
+    const std::vector<uint8_t> buffered = draw_buffered(1.0f);
+    int worst = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) worst = std::max(worst, difference(direct, buffered, x, y));
+    EXPECT_LE(worst, 1);
+    // The sprites changed the picture at all.
+    sprite_view();
+    EXPECT_GT(difference(direct, gl_read_rgba(), 200, 240), 50);
+}
+
+TEST(ParticleBuffer, HalfResolutionEqualsDrawingDirectlyInsideTheSprites) {
+    ASSERT_TRUE(gl_test_context());
+    const std::vector<uint8_t> direct = draw_directly();
+    const std::vector<uint8_t> buffered = draw_buffered(0.5f);
+    // The opaque sprite's inside (centre (-3, 0), half-size 2.5: pixels 100..300 x 140..340)
+    // away from its edge and from the others, and the backdrop far from every sprite.
+    for (const auto& [x0, y0, x1, y1] : {std::array<int, 4>{110, 150, 170, 330}, {10, 420, 630, 470}}) {
+        int worst = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) worst = std::max(worst, difference(direct, buffered, x, y));
+        EXPECT_LE(worst, 1) << x0 << "," << y0;
+    }
+    // Inside a translucent one (the third, over the stripes): within rounding of the
+    // premultiplied colour and coverage.
+    int worst = 0;
+    for (int y = 290; y < 390; ++y)
+        for (int x = 440; x < 470; ++x) worst = std::max(worst, difference(direct, buffered, x, y));
+    EXPECT_LE(worst, 2);
+}
+
+TEST(ParticleBuffer, DepthDrawnIntoTheBufferHidesSpritesBehindIt) {
+    ASSERT_TRUE(gl_test_context());
+    use_particle_buffer(1);
+    sprite_view();
+    ASSERT_TRUE(begin_particle_buffer(0.5f));
+    // An occluder over the left half, nearer than every sprite, depth only.
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glBegin(GL_QUADS);
+    glVertex3f(-8, -6, -10);
+    glVertex3f(0, -6, -10);
+    glVertex3f(0, 6, -10);
+    glVertex3f(-8, 6, -10);
+    glEnd();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    draw_sprites({{-3.0f, 0.0f, -20, 2.5f, 1, 1, 1, 1, false}, {3.0f, 0.0f, -20, 2.5f, 1, 1, 1, 1, false}});
+    end_particle_buffer();
+    use_particle_buffer(-1);
+    const std::vector<uint8_t> picture = gl_read_rgba();
+    const Rgba hidden = gl_pixel(200, 240), shown = gl_pixel(440, 240);
+    EXPECT_LT(hidden.r, 250);   // the backdrop stripe, not white
+    EXPECT_EQ(shown.r, 255);
+    EXPECT_EQ(shown.g, 255);
+    (void)picture;
+}
+
+TEST(ParticleBuffer, PutsBackTheFramebufferViewportAndBlending) {
+    ASSERT_TRUE(gl_test_context());
+    use_particle_buffer(1);
+    sprite_view();
+    glViewport(10, 20, 600, 400);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+    ASSERT_TRUE(begin_particle_buffer(0.5f));
+    GLint inside[4];
+    glGetIntegerv(GL_VIEWPORT, inside);
+    EXPECT_EQ(inside[2], 300);
+    EXPECT_EQ(inside[3], 200);
+    particle_blend(false);
+    end_particle_buffer();
+    use_particle_buffer(-1);
+    GLint viewport[4], framebuffer = -1, src = 0, dst = 0;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    float clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(viewport[0], 10);
+    EXPECT_EQ(viewport[2], 600);
+    EXPECT_EQ(framebuffer, 0);
+    EXPECT_EQ(src, GL_DST_COLOR);
+    EXPECT_EQ(dst, GL_ZERO);
+    EXPECT_FLOAT_EQ(clear[3], 0.4f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glViewport(0, 0, 640, 480);
+    glClearColor(0, 0, 0, 0);
+}
+
+TEST(ParticleBuffer, SoftwareRasterisersAreKnownByName) {
+    for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 Software Rasterizer",
+                             "GDI Generic"})
+        EXPECT_TRUE(software_rasteriser(name)) << name;
+    for (const char* name : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600", ""})
+        EXPECT_FALSE(software_rasteriser(name)) << name;
+    EXPECT_FALSE(software_rasteriser(nullptr));
+}
+
+}  // namespace
