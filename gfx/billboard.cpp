@@ -32,9 +32,11 @@ void billboard_corners(const float* m, float x, float y, float z, float h, float
     out[3] = {0, 1, r, g, b, a, x + (ux - rx), y + (uy - ry), z + (uz - rz)};
 }
 
-void draw_billboard_batch(const BillboardCorner* corners, int quads) {
-    if (quads <= 0) return;
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+namespace {
+
+// Client arrays for corners: texture, colour and vertex from the record, every other
+// array off. The caller has pushed the client vertex-array state.
+void point_at_corners(const BillboardCorner* c) {
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_INDEX_ARRAY);
     glDisableClientState(GL_EDGE_FLAG_ARRAY);
@@ -42,9 +44,27 @@ void draw_billboard_batch(const BillboardCorner* corners, int quads) {
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
     constexpr GLsizei stride = sizeof(BillboardCorner);
-    glTexCoordPointer(2, GL_FLOAT, stride, &corners[0].s);
-    glColorPointer(4, GL_FLOAT, stride, &corners[0].r);
-    glVertexPointer(3, GL_FLOAT, stride, &corners[0].x);
+    glTexCoordPointer(2, GL_FLOAT, stride, &c[0].s);
+    glColorPointer(4, GL_FLOAT, stride, &c[0].r);
+    glVertexPointer(3, GL_FLOAT, stride, &c[0].x);
+}
+
+// Eye coordinates of object point (x, y, z) under modelview m.
+void eye_point(const float* m, float x, float y, float z, float* e) {
+    e[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
+    e[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+    e[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+}
+
+// A length h of object units in eye units: the modelview's scale is the length of its first row.
+float eye_length(const float* m, float h) { return h * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]); }
+
+}  // namespace
+
+void draw_billboard_batch(const BillboardCorner* corners, int quads) {
+    if (quads <= 0) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    point_at_corners(corners);
     glDrawArrays(GL_QUADS, 0, quads * 4);
     glPopClientAttrib();
 }
@@ -101,20 +121,10 @@ void draw_glow_sprite(const float* m, float x, float y, float z, float h, float 
 void draw_glow_batch(const BillboardCorner* corners, int sprites) {
     if (sprites <= 0) return;
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_INDEX_ARRAY);
-    glDisableClientState(GL_EDGE_FLAG_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    constexpr GLsizei stride = sizeof(BillboardCorner);
     for (int first = 0; first < sprites; first += max_glow_batch) {
         const int n = std::min(max_glow_batch, sprites - first);
         build_octagon_indices(n);
-        const BillboardCorner* c = corners + first * 8;
-        glTexCoordPointer(2, GL_FLOAT, stride, &c[0].s);
-        glColorPointer(4, GL_FLOAT, stride, &c[0].r);
-        glVertexPointer(3, GL_FLOAT, stride, &c[0].x);
+        point_at_corners(corners + first * 8);
         glDrawElements(GL_TRIANGLES, n * 18, GL_UNSIGNED_SHORT, octagon_indices);
     }
     glPopClientAttrib();
@@ -124,10 +134,10 @@ float billboard_pixel_width(const float* m, const float* projection, float viewp
                             float z, float h) {
     // Eye depth of the centre and the half-size in eye units; projection[0] maps eye x
     // at depth 1 to normalised device x (-1 .. 1 across the viewport).
-    const float ez = m[2] * x + m[6] * y + m[10] * z + m[14];
-    const float half = h * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
-    if (!(ez < 0.0f)) return 1e30f;  // at or behind the eye: as large as it gets
-    return half * projection[0] * viewport_width / -ez;
+    float e[3];
+    eye_point(m, x, y, z, e);
+    if (!(e[2] < 0.0f)) return 1e30f;  // at or behind the eye: as large as it gets
+    return eye_length(m, h) * projection[0] * viewport_width / -e[2];
 }
 
 void begin_glow_sampler(GlowSampler& sampler, GLuint large, GLuint small, int small_size) {
@@ -167,12 +177,11 @@ void begin_screen_2d(double width, double height) {
 }
 
 float billboard_eye_fade(const float* m, float x, float y, float z, float h) {
-    // Eye coordinates of the centre; the modelview's scale (the length of its first
-    // row) turns the half-size into eye units, so scaled frames fade alike.
-    const float ex = m[0] * x + m[4] * y + m[8] * z + m[12];
-    const float ey = m[1] * x + m[5] * y + m[9] * z + m[13];
-    const float ez = m[2] * x + m[6] * y + m[10] * z + m[14];
-    const float half = h * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+    // Distance and half-size in eye units, so scaled frames fade alike.
+    float e[3];
+    eye_point(m, x, y, z, e);
+    const float ex = e[0], ey = e[1], ez = e[2];
+    const float half = eye_length(m, h);
     if (!(half > 0.0f)) return 1.0f;
     const float distance = std::sqrt(ex * ex + ey * ey + ez * ez);
     // 0 with the eye inside the sprite, 1 from fade_end half-sizes away, smooth between.
@@ -196,10 +205,10 @@ float smooth_unit(float u) {
 float billboard_sphere_visibility(const float* m, float x, float y, float z, float h, const float* sphere) {
     const float r = sphere[3];
     if (!(r > 0.0f)) return 1.0f;
-    const float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
-    const float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
-    const float cz = m[2] * x + m[6] * y + m[10] * z + m[14];
-    const float half = h * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+    float e[3];
+    eye_point(m, x, y, z, e);
+    const float cx = e[0], cy = e[1], cz = e[2];
+    const float half = eye_length(m, h);
     const float length = std::sqrt(cx * cx + cy * cy + cz * cz);
     if (!(half > 0.0f) || !(length > 0.0f)) return 1.0f;
     // The ray from the eye through the centre: where it passes the sphere's centre
