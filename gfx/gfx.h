@@ -123,6 +123,14 @@ void use_particle_buffer(int on);            // 1 buffered, 0 direct, -1 from th
 // ONE_MINUS_SRC_ALPHA) or additive (SRC_ALPHA, ONE) colour; enables blending.
 void particle_blend(bool additive);
 void end_particle_buffer();  // the composite (not depth-tested); nothing when begin returned false
+// A rectangle of window pixels: lower left corner and size.
+struct PixelRect {
+    int x, y, width, height;
+};
+// The same composite over rect_count window rectangles only, at normalised depth ndc_z
+// (-1 .. 1) and depth-tested as the caller has the test (never written): the frame's
+// nearer pixels keep their colour at full resolution. rects: caller's, read during the call.
+void end_particle_buffer_in(const PixelRect* rects, int rect_count, float ndc_z);
 
 // ---- Screen images -----------------------------------------------------------------------
 struct ScreenImage {

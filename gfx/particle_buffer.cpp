@@ -167,7 +167,11 @@ void particle_blend(bool additive) {
     glEnable(GL_BLEND);
 }
 
-void end_particle_buffer() {
+namespace {
+
+// Blends the buffer over the given window rectangles (all of the viewport when rects is
+// null), at normalised depth ndc_z, depth-tested as the caller has it when depth_tested.
+void composite(const PixelRect* rects, int rect_count, bool depth_tested, float ndc_z) {
     if (!active) return;
     active = false;
     GLint bound = 0;
@@ -183,7 +187,8 @@ void end_particle_buffer() {
 
     // The composite: the buffer stretched over the viewport, premultiplied over the frame.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glDisable(GL_DEPTH_TEST);
+    if (!depth_tested) glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -208,17 +213,27 @@ void end_particle_buffer() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
+    // Window pixel (x, y) of the viewport maps to buffer texel ((x - x0) * scale, ...).
     const float s = float(t.width) / float(t.texture_width), u = float(t.height) / float(t.texture_height);
+    const float vx = float(outer_viewport[0]), vy = float(outer_viewport[1]);
+    const float vw = float(outer_viewport[2]), vh = float(outer_viewport[3]);
+    const PixelRect whole{outer_viewport[0], outer_viewport[1], outer_viewport[2], outer_viewport[3]};
+    if (!rects) rects = &whole, rect_count = 1;
     glBegin(GL_QUADS);
-    const float z = 0.0f;
-    glTexCoord2f(0, 0);
-    glVertex3f(-1, -1, z);
-    glTexCoord2f(s, 0);
-    glVertex3f(1, -1, z);
-    glTexCoord2f(s, u);
-    glVertex3f(1, 1, z);
-    glTexCoord2f(0, u);
-    glVertex3f(-1, 1, z);
+    for (int i = 0; i < rect_count; ++i) {
+        const PixelRect& r = rects[i];
+        if (r.width <= 0 || r.height <= 0) continue;
+        const float x0 = (float(r.x) - vx) / vw, x1 = (float(r.x + r.width) - vx) / vw;
+        const float y0 = (float(r.y) - vy) / vh, y1 = (float(r.y + r.height) - vy) / vh;
+        glTexCoord2f(x0 * s, y0 * u);
+        glVertex3f(x0 * 2.0f - 1.0f, y0 * 2.0f - 1.0f, ndc_z);
+        glTexCoord2f(x1 * s, y0 * u);
+        glVertex3f(x1 * 2.0f - 1.0f, y0 * 2.0f - 1.0f, ndc_z);
+        glTexCoord2f(x1 * s, y1 * u);
+        glVertex3f(x1 * 2.0f - 1.0f, y1 * 2.0f - 1.0f, ndc_z);
+        glTexCoord2f(x0 * s, y1 * u);
+        glVertex3f(x0 * 2.0f - 1.0f, y1 * 2.0f - 1.0f, ndc_z);
+    }
     glEnd();
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -227,4 +242,12 @@ void end_particle_buffer() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
+}
+
+}  // namespace
+
+void end_particle_buffer() { composite(nullptr, 0, false, 0.0f); }
+
+void end_particle_buffer_in(const PixelRect* rects, int rect_count, float ndc_z) {
+    composite(rects, rect_count, true, ndc_z);
 }

@@ -70,6 +70,8 @@ void draw_rocket_exhaust(double t);
 void warm_sprite_states();
 // Resolution of the sprite buffer (of the screen's, each way) for the fireball's halo.
 constexpr float halo_sprite_scale = 0.25f;
+// ... and for the wall of fire where every flame shows.
+constexpr float fire_sprite_scale = 0.25f;
 
 // ---- Snowfield and ring tunnel ---------------------------------------------------------
 // One wrapping 256 x 256 height map streams under the two landscape layers: row slot j

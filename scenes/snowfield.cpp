@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "assets/assets.h"
@@ -87,6 +89,152 @@ BillboardCorner* add_tree(BillboardCorner* out, const float* m, int r, int k, fl
     const int c = tree_columns[r & 255];
     billboard_corners(m, float(c - 128), ground_y(c, r) + lift + 4.0f, float(-4 * k), 4.0f, 1, 1, 1, a, out);
     return out + 4;
+}
+
+// The wall of fire's rows, back to front; each row stands in one plane facing the eye.
+struct Flame { float rise, z, half, r, g, b, a; };
+constexpr Flame flames[4] = {
+    {25, -152, 16, 0.4f, 0.4f, 0.4f, 0.25f},
+    {15, -144, 12, 0.8f, 0.4f, 0.4f, 0.5f},
+    {7, -136, 10, 1.0f, 1.0f, 0.4f, 0.75f},
+    {2, -128, 8, 1.0f, 1.0f, 0.8f, 1.0f},
+};
+
+// Window position of object point (x, y, z) under modelview m, projection p and viewport vp.
+void window_point(const float* m, const float* p, const GLint* vp, float x, float y, float z, float& wx, float& wy) {
+    const float ex = m[0] * x + m[4] * y + m[8] * z + m[12];
+    const float ey = m[1] * x + m[5] * y + m[9] * z + m[13];
+    const float ez = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const float ew = m[3] * x + m[7] * y + m[11] * z + m[15];
+    const float cx = p[0] * ex + p[4] * ey + p[8] * ez + p[12] * ew;
+    const float cy = p[1] * ex + p[5] * ey + p[9] * ez + p[13] * ew;
+    const float cw = p[3] * ex + p[7] * ey + p[11] * ez + p[15] * ew;
+    wx = float(vp[0]) + (cx / cw + 1.0f) * 0.5f * float(vp[2]);
+    wy = float(vp[1]) + (cy / cw + 1.0f) * 0.5f * float(vp[3]);
+}
+
+// The wall of fire (its sprites in draw order: column by column, each column's four rows
+// back to front; blended over, depth-tested, unwritten) in two parts, when the sprite
+// buffer is wanted. The ground hides a flame wherever it lies in front of the flame's
+// plane. Where the ground lies among the rows' planes it cuts through the flames; those
+// pixels lie on the strips between the planes, whose screen extent is known: boxes over
+// them, one per band of columns, get the flames drawn directly at full resolution, as
+// before. Everywhere else the ground is either in front of every row (no flame shows) or
+// behind them all (every flame shows), and the sprite buffer's soft picture is composited
+// there, depth-tested at the farthest row's plane: both edges stay at full resolution.
+// The landscape view only translates, so a model z is eye z - z_offset. False (nothing
+// drawn) where the caller must draw them directly. Leaves the scissor box changed (inside
+// the layer's attribute push).
+bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* ground, const float* m, float z_offset) {
+    constexpr int columns = 256, rows = 4, count = columns * rows;
+    if (!particle_buffer_wanted()) return false;
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    GLfloat p[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    constexpr int max_bands = 64;
+    const int band_width = std::max(32, (vp[2] + max_bands - 1) / max_bands);
+    const int bands = (vp[2] + band_width - 1) / band_width;
+
+    // Screen extent of each flame (its octagon's bottom, right, top and left corners) and
+    // of the whole wall.
+    struct Extent { float left, right, bottom, top; };
+    static Extent extent[count];
+    float wall_bottom = 1e30f, wall_top = -1e30f;
+    for (int n = 0; n < count; ++n) {
+        const BillboardCorner* o = corners + n * 8;
+        Extent& e = extent[n];
+        e = {1e30f, -1e30f, 1e30f, -1e30f};
+        for (int c : {0, 2, 4, 6}) {
+            float wx, wy;
+            window_point(m, p, vp, o[c].x, o[c].y, o[c].z, wx, wy);
+            e.left = std::min(e.left, wx), e.right = std::max(e.right, wx);
+            e.bottom = std::min(e.bottom, wy), e.top = std::max(e.top, wy);
+        }
+        wall_bottom = std::min(wall_bottom, e.bottom), wall_top = std::max(wall_top, e.top);
+    }
+
+    // Boxes over the ground that lies between the farthest and the nearest row's planes
+    // (a unit of margin each way), per band: each quad of the strips there is cut to that
+    // depth range along its sides and the cut's corners are projected.
+    const float far_z = flames[0].z + z_offset - 1.0f, near_z = flames[3].z + z_offset + 1.0f;
+    float box_low[max_bands], box_high[max_bands];
+    std::fill_n(box_low, bands, 1e30f);
+    std::fill_n(box_high, bands, -1e30f);
+    for (int j = 0; j < rows_drawn; ++j) {
+        const float front = float(-4 * (j - 16)) + z_offset, back = front - 4.0f;
+        if (back > near_z || front < far_z) continue;
+        const float t0 = std::max(0.0f, (front - near_z) * 0.25f), t1 = std::min(1.0f, (front - far_z) * 0.25f);
+        const TerrainCorner* q = ground + j * terrain_corners_per_row;
+        for (int c = 0; c < terrain_quads_per_row; ++c, q += 4) {
+            float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+            for (float t : {t0, t1})
+                for (int side = 0; side < 2; ++side) {
+                    const TerrainCorner& f = q[side], &b = q[3 - side];  // front and back of a side
+                    float wx, wy;
+                    window_point(m, p, vp, f.x + (b.x - f.x) * t, f.y + (b.y - f.y) * t, f.z + (b.z - f.z) * t, wx,
+                                 wy);
+                    x0 = std::min(x0, wx), x1 = std::max(x1, wx), y0 = std::min(y0, wy), y1 = std::max(y1, wy);
+                }
+            const int b0 = std::max(0, int(std::floor((x0 - float(vp[0])) / float(band_width))));
+            const int b1 = std::min(bands - 1, int(std::floor((x1 - float(vp[0])) / float(band_width))));
+            for (int b = b0; b <= b1; ++b) box_low[b] = std::min(box_low[b], y0), box_high[b] = std::max(box_high[b], y1);
+        }
+    }
+
+    // The flames in the boxes: each band's scissor, the columns that reach into it.
+    const int wall_y0 = std::max(vp[1], int(std::floor(wall_bottom)) - 1);
+    const int wall_y1 = std::min(vp[1] + vp[3], int(std::ceil(wall_top)) + 1);
+    PixelRect outside[max_bands * 2];
+    int outside_count = 0;
+    glEnable(GL_SCISSOR_TEST);
+    for (int b = 0; b < bands; ++b) {
+        const int x0 = vp[0] + b * band_width, x1 = std::min(vp[0] + vp[2], x0 + band_width);
+        int y0 = wall_y1, y1 = wall_y1;  // no box: the whole band is composited
+        if (box_low[b] <= box_high[b]) {
+            y0 = std::clamp(int(std::floor(box_low[b])) - 2, wall_y0, wall_y1);
+            y1 = std::clamp(int(std::ceil(box_high[b])) + 2, wall_y0, wall_y1);
+        }
+        if (y1 > y0) {
+            // The flames that reach into the box, in their drawing order.
+            static BillboardCorner picked[count * 8];
+            int n_picked = 0;
+            for (int n = 0; n < count; ++n) {
+                const Extent& e = extent[n];
+                if (e.right < float(x0) - 1.0f || e.left > float(x1) + 1.0f || e.top < float(y0) - 1.0f ||
+                    e.bottom > float(y1) + 1.0f)
+                    continue;
+                std::copy_n(corners + n * 8, 8, picked + n_picked * 8);
+                ++n_picked;
+            }
+            glScissor(x0, y0, x1 - x0, y1 - y0);
+            draw_glow_batch(picked, n_picked);
+        }
+        outside[outside_count++] = {x0, wall_y0, x1 - x0, y0 - wall_y0};
+        outside[outside_count++] = {x0, y1, x1 - x0, wall_y1 - y1};
+    }
+    glDisable(GL_SCISSOR_TEST);
+
+    // Everywhere else: the sprite buffer, which needs no depth of its own.
+    const float far_plane = flames[0].z + z_offset;
+    const float ndc_z = (p[10] * far_plane + p[14]) / (p[11] * far_plane + p[15]);
+    if (begin_particle_buffer(fire_sprite_scale)) {
+        glDisable(GL_DEPTH_TEST);
+        particle_blend(false);
+        draw_glow_batch(corners, count);
+        glEnable(GL_DEPTH_TEST);
+        end_particle_buffer_in(outside, outside_count, ndc_z);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        for (int i = 0; i < outside_count; ++i) {
+            const PixelRect& r = outside[i];
+            if (r.width <= 0 || r.height <= 0) continue;
+            glScissor(r.x, r.y, r.width, r.height);
+            draw_glow_batch(corners, count);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    return true;
 }
 
 void place_rocket_on_screen(const CurvePoint& p, float roll) {
@@ -173,19 +321,10 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     draw_billboard_batch(sprites, int(out - sprites) / 4);
 
     // The wall of fire along the profile of row R + 47: smoke, red, yellow, white-hot.
-    // The wall of fire is drawn directly: through the sprite buffer (even at two thirds of
-    // the resolution) the far band's cut through the flames' feet blurs visibly.
     glDisable(GL_FOG);
     // Every flame is 68 to 122 pixels wide (half-sizes 8 to 16 units, 128 to 152 units
     // away): the small glow texture is magnified on all of them.
     glBindTexture(GL_TEXTURE_2D, glow_texture_small());
-    struct Flame { float rise, z, half, r, g, b, a; };
-    constexpr Flame flames[4] = {
-        {25, -152, 16, 0.4f, 0.4f, 0.4f, 0.25f},
-        {15, -144, 12, 0.8f, 0.4f, 0.4f, 0.5f},
-        {7, -136, 10, 1.0f, 1.0f, 0.4f, 0.75f},
-        {2, -128, 8, 1.0f, 1.0f, 0.8f, 1.0f},
-    };
     const int ridge = (R + 47) & 255;
     out = sprites;
     for (int i = 0; i < 256; ++i) {
@@ -195,7 +334,7 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
             out += 8;
         }
     }
-    draw_glow_batch(sprites, 256 * 4);
+    if (!draw_fire_buffered(sprites, terrain, m, z)) draw_glow_batch(sprites, 256 * 4);
 
     // The ground's pines, all in front of the fire, one per row from far to near.
     glEnable(GL_FOG);

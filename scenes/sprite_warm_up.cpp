@@ -1,9 +1,10 @@
 // The loading phase's warm-up of the soft-sprite states: software rasterisers compile
 // code the first time a combination of GL state is drawn, which would stall the first
 // frame of a scene. Each combination the exhaust, the wall of fire, the halo and the
-// sprite buffer use is drawn once here with fixed values: a sprite a few pixels across,
-// no random draw, no layer state touched, every GL state put back as found. The loading
-// phase clears the frame after its step, so nothing drawn here is seen.
+// sprite buffer use is drawn once here with fixed values: a
+// sprite a few pixels across, no random draw, no layer state touched, every GL state put
+// back as found. The loading phase clears the frame after its step, so nothing drawn
+// here is seen.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -85,6 +86,22 @@ void warm_sprite_states() {
         }
         glEnable(GL_DEPTH_TEST);
         end_particle_buffer();
+    }
+
+    // The wall of fire in two parts: scissored and drawn directly, then through the
+    // buffer at its size, composited depth-tested in one small rectangle.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 64, 64);
+    particle_blend(false);
+    draw_both_glows(m);
+    glDisable(GL_SCISSOR_TEST);
+    if (begin_particle_buffer(fire_sprite_scale)) {
+        glDisable(GL_DEPTH_TEST);
+        particle_blend(false);
+        draw_both_glows(m);
+        glEnable(GL_DEPTH_TEST);
+        const PixelRect corner{0, 0, 8, 8};
+        end_particle_buffer_in(&corner, 1, 0.5f);
     }
 
     glMatrixMode(GL_MODELVIEW);

@@ -149,6 +149,47 @@ TEST(ParticleBuffer, DepthDrawnIntoTheBufferHidesSpritesBehindIt) {
     (void)picture;
 }
 
+// The composite kept to rectangles and depth-tested at a plane: a white sprite over the
+// whole view, composited over the lower half at the plane z = -20, shows there except
+// where a nearer quad (z = -10, over the left half) holds the depth; the upper half and
+// the nearer quad keep their colours.
+TEST(ParticleBuffer, CompositeInRectanglesIsDepthTestedAtItsPlane) {
+    ASSERT_TRUE(gl_test_context());
+    use_particle_buffer(1);
+    sprite_view();
+    glEnable(GL_DEPTH_TEST);
+    glColor3f(0.0f, 1.0f, 0.0f);
+    glBegin(GL_QUADS);
+    glVertex3f(-8, -6, -10);
+    glVertex3f(0, -6, -10);
+    glVertex3f(0, 6, -10);
+    glVertex3f(-8, 6, -10);
+    glEnd();
+    const Rgba backdrop_top = gl_pixel(500, 80);  // y from the top
+    ASSERT_TRUE(begin_particle_buffer(0.5f));
+    draw_sprites({{0.0f, 0.0f, -20, 20.0f, 1, 1, 1, 1, false}});
+    // glOrtho(.., 1, 100): normalised depth of eye z -20.
+    const float ndc_z = (-2.0f / 99.0f) * -20.0f - 101.0f / 99.0f;
+    const PixelRect lower_half[2] = {{0, 0, 320, 240}, {320, 0, 320, 240}};
+    glDepthFunc(GL_LESS);
+    end_particle_buffer_in(lower_half, 2, ndc_z);
+    use_particle_buffer(-1);
+    const Rgba shown = gl_pixel(500, 380), occluded = gl_pixel(100, 380);
+    const Rgba outside = gl_pixel(500, 80), occluded_outside = gl_pixel(100, 80);
+    EXPECT_EQ(shown.r, 255);
+    EXPECT_EQ(shown.b, 255);
+    EXPECT_EQ(occluded.r, 0);
+    EXPECT_EQ(occluded.g, 255);
+    EXPECT_EQ(occluded_outside.r, 0);
+    EXPECT_EQ(outside.r, backdrop_top.r);
+    EXPECT_EQ(outside.b, backdrop_top.b);
+    // Depth is tested, never written: where the composite showed, the cleared depth is left.
+    float depth = 0.0f;
+    glReadPixels(500, 100, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_FLOAT_EQ(depth, 1.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(ParticleBuffer, PutsBackTheFramebufferViewportAndBlending) {
     ASSERT_TRUE(gl_test_context());
     use_particle_buffer(1);
