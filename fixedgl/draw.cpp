@@ -163,9 +163,9 @@ std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, GLenum* es_mode) {
     switch (mode) {
     case GL_QUADS:
         for (int q = 0; q + 3 < count; q += 4)
-            for (int i : {q, q + 1, q + 3, q + 1, q + 2, q + 3}) indices.push_back(uint32_t(i));
+            for (int i : {q, q + 1, q + 2, q, q + 2, q + 3}) indices.push_back(uint32_t(i));
         break;
-    case GL_QUAD_STRIP:  // quad k is 2k, 2k+1, 2k+3, 2k+2 in polygon order; GL's flat colour is 2k+3's
+    case GL_QUAD_STRIP:  // quad k is 2k, 2k+1, 2k+3, 2k+2 in polygon order
         for (int k = 0; 2 * k + 3 < count; ++k)
             for (int i : {2 * k, 2 * k + 1, 2 * k + 3, 2 * k, 2 * k + 3, 2 * k + 2}) indices.push_back(uint32_t(i));
         break;
