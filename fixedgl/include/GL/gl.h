@@ -5,7 +5,7 @@
 // The names are object-like macros, so a call, a declaration and taking the
 // address all reach the layer; nothing named gl* is defined, so the layer's own
 // calls into OpenGL ES never meet the demo's names at link time.
-// Written from the OpenGL 1.x reference; tests/fixedgl/enum_test.cpp checks every
+// Written from the OpenGL 1.x reference; the FixedglEnums test checks every
 // value against the platform's desktop header.
 #pragma once
 #include "fixedgl/fixedgl.h"
