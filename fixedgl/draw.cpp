@@ -157,17 +157,22 @@ bool valid_mode(GLenum mode) { return mode <= GL_POLYGON; }
 
 }  // namespace
 
-std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, GLenum* es_mode) {
+std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, FglQuadSplit split, GLenum* es_mode) {
     std::vector<uint32_t> indices;
     *es_mode = GL_TRIANGLES;
     switch (mode) {
     case GL_QUADS:
         for (int q = 0; q + 3 < count; q += 4)
-            for (int i : {q, q + 1, q + 2, q, q + 2, q + 3}) indices.push_back(uint32_t(i));
+            for (int i : split == FglQuadSplit::first_vertex ? std::array{q, q + 1, q + 2, q, q + 2, q + 3}
+                                                             : std::array{q, q + 1, q + 3, q + 1, q + 2, q + 3})
+                indices.push_back(uint32_t(i));
         break;
     case GL_QUAD_STRIP:  // quad k is 2k, 2k+1, 2k+3, 2k+2 in polygon order
-        for (int k = 0; 2 * k + 3 < count; ++k)
-            for (int i : {2 * k, 2 * k + 1, 2 * k + 3, 2 * k, 2 * k + 3, 2 * k + 2}) indices.push_back(uint32_t(i));
+        for (int k = 0; 2 * k + 3 < count; ++k) {
+            const int a = 2 * k, b = 2 * k + 1, c = 2 * k + 3, d = 2 * k + 2;
+            for (int i : split == FglQuadSplit::first_vertex ? std::array{a, b, c, a, c, d} : std::array{a, b, d, b, c, d})
+                indices.push_back(uint32_t(i));
+        }
         break;
     case GL_POLYGON:  // a fan about vertex 0, each triangle turned to end on vertex 0
         for (int i = 1; i + 1 < count; ++i)
@@ -180,14 +185,14 @@ std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, GLenum* es_mode) {
     return indices;
 }
 
-void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices) {
+void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQuadSplit split) {
     if (vertices.empty()) return;
     const FglState& state = fgl_state_record();
     make_stream_objects();
     apply_draw_state(state);
     if (!apply_program(state)) return;
     GLenum es_mode;
-    const std::vector<uint32_t> indices = fgl_triangulate(mode, int(vertices.size()), &es_mode);
+    const std::vector<uint32_t> indices = fgl_triangulate(mode, int(vertices.size()), split, &es_mode);
     if (indices.empty()) return;
     glBindVertexArray(stream.vertex_array);
     glBindBuffer(GL_ARRAY_BUFFER, stream.vertex_buffer);
@@ -221,7 +226,7 @@ void fgl_begin(GLenum mode) {
 void fgl_end() {
     if (!immediate.inside) return fgl_set_error(GL_INVALID_OPERATION);
     immediate.inside = false;
-    fgl_draw_vertices(immediate.mode, immediate.vertices);
+    fgl_draw_vertices(immediate.mode, immediate.vertices, FglQuadSplit::first_vertex);
 }
 
 void fgl_vertex3f(GLfloat x, GLfloat y, GLfloat z) { emit_vertex(x, y, z); }
@@ -269,7 +274,7 @@ void fgl_draw_arrays(GLenum mode, GLint first, GLsizei count) {
     std::vector<FglVertex> vertices;
     vertices.reserve(size_t(count));
     for (GLsizei i = 0; i < count; ++i) vertices.push_back(array_vertex(s, first + i));
-    fgl_draw_vertices(mode, vertices);
+    fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex);
 }
 
 void fgl_draw_elements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
@@ -288,7 +293,7 @@ void fgl_draw_elements(GLenum mode, GLsizei count, GLenum type, const GLvoid* in
         else index = int(static_cast<const uint32_t*>(indices)[i]);
         vertices.push_back(array_vertex(s, index));
     }
-    fgl_draw_vertices(mode, vertices);
+    fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex);
 }
 
 // ---- Clear -----------------------------------------------------------------------------

@@ -13,13 +13,17 @@ struct FglVertex {
     Vec4 tex0;                      // s, t, r, q of unit 0
 };
 
+// Which diagonal a quad (v0 v1 v2 v3 in polygon order) is cut along. Mesa's
+// pipeline cuts quads from glBegin/glEnd along v0-v2 and quads from client
+// arrays along v1-v3; the interpolated colours show the diagonal, so the layer
+// cuts as it does.
+enum class FglQuadSplit { first_vertex /* v0 v1 v2, v0 v2 v3 */, last_vertex /* v0 v1 v3, v1 v2 v3 */ };
+
 // The indices that draw count vertices of a GL 1.x mode with a mode ES 3.0 has:
-// GL_QUADS and GL_QUAD_STRIP become two triangles per quad split along the
-// diagonal from the quad's first vertex (v0 v1 v2, v0 v2 v3 in polygon order:
-// Mesa's pipeline splits so, and the interpolated colours show the diagonal);
+// GL_QUADS and GL_QUAD_STRIP become two triangles per quad, cut as split says;
 // GL_POLYGON becomes a fan about vertex 0, each triangle turned to end on it (GL
 // takes a polygon's flat colour from its first vertex). Other modes index the
 // vertices as they stand. Incomplete primitives are dropped.
-[[nodiscard]] std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, GLenum* es_mode);
+[[nodiscard]] std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, FglQuadSplit split, GLenum* es_mode);
 // Draws vertices in mode with the state in force.
-void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices);
+void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQuadSplit split);
