@@ -1,0 +1,307 @@
+// Immediate mode, client arrays and the draw itself. glBegin/glEnd collects
+// vertices with the current colour, normal and texture coordinate; client arrays
+// are read into the same vertex records; both reach ES through one stream
+// buffer, replaced on every draw, and one vertex array object. Before each draw
+// (and clear) the state record is applied to the ES context.
+#include "fixedgl/draw.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "fixedgl/enums_gl1.h"
+#include "fixedgl/matrix.h"
+#include "fixedgl/shaders.h"
+#include "fixedgl/textures.h"
+
+namespace {
+
+// The ES objects the layer owns (0 until the first draw).
+struct StreamObjects {
+    GLuint vertex_array = 0, vertex_buffer = 0, index_buffer = 0;
+};
+StreamObjects stream;
+
+// glBegin .. glEnd in progress.
+struct Immediate {
+    bool inside = false;
+    GLenum mode = 0;
+    std::vector<FglVertex> vertices;
+};
+Immediate immediate;
+
+void make_stream_objects() {
+    if (stream.vertex_array) return;
+    glGenVertexArrays(1, &stream.vertex_array);
+    glGenBuffers(1, &stream.vertex_buffer);
+    glGenBuffers(1, &stream.index_buffer);
+    glBindVertexArray(stream.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.vertex_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream.index_buffer);
+    auto attribute = [](GLuint location, int size, size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(FglVertex),
+                              reinterpret_cast<const void*>(offset));
+    };
+    attribute(kAttribPosition, 4, offsetof(FglVertex, position));
+    attribute(kAttribColor, 4, offsetof(FglVertex, color));
+    attribute(kAttribNormal, 3, offsetof(FglVertex, normal));
+    attribute(kAttribTex0, 4, offsetof(FglVertex, tex0));
+}
+
+void set_enabled(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
+
+// The settings clears and draws share: masks, scissor, viewport.
+void apply_framebuffer_state(const FglServer& s) {
+    const auto& m = s.color.color_mask;
+    glColorMask(m[0], m[1], m[2], m[3]);
+    glDepthMask(s.depth.mask);
+    set_enabled(GL_SCISSOR_TEST, s.scissor.enabled);
+    glScissor(s.scissor.box[0], s.scissor.box[1], s.scissor.box[2], s.scissor.box[3]);
+    glViewport(s.viewport.box[0], s.viewport.box[1], s.viewport.box[2], s.viewport.box[3]);
+    glDepthRangef(float(s.viewport.near), float(s.viewport.far));
+}
+
+void apply_draw_state(const FglState& state) {
+    const FglServer& s = state.server;
+    apply_framebuffer_state(s);
+    set_enabled(GL_BLEND, s.color.blend);
+    glBlendFuncSeparate(s.color.blend_src_rgb, s.color.blend_dst_rgb, s.color.blend_src_alpha,
+                        s.color.blend_dst_alpha);
+    set_enabled(GL_DEPTH_TEST, s.depth.test);
+    glDepthFunc(s.depth.func);
+    set_enabled(GL_CULL_FACE, s.polygon.cull);
+    glCullFace(s.polygon.cull_face);
+    set_enabled(GL_DITHER, s.color.dither);
+    set_enabled(GL_STENCIL_TEST, s.stencil_test);
+    glLineWidth(s.line.width);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.texture.units[0].binding_2d);
+}
+
+// Binds and fills the program for the state in force; false when none could be made.
+bool apply_program(const FglState& state) {
+    const FglServer& s = state.server;
+    const GLenum format = fgl_texture_format(s.texture.units[0].binding_2d);
+    const bool has_color = format != GL_ALPHA;
+    const bool has_alpha = format == GL_RGBA || format == GL_ALPHA || format == GL_LUMINANCE_ALPHA;
+    const FglProgram& p = fgl_program_for(fgl_shader_key(s, has_color, has_alpha));
+    if (!p.program) return false;
+    glUseProgram(p.program);
+    const Mat4& modelview = state.modelview.levels.back();
+    const Mat4 mvp = fgl_multiply(state.projection.levels.back(), modelview);
+    glUniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.data());
+    if (p.modelview >= 0) glUniformMatrix4fv(p.modelview, 1, GL_FALSE, modelview.data());
+    if (p.texture_matrix >= 0)
+        glUniformMatrix4fv(p.texture_matrix, 1, GL_FALSE, state.texture_matrix[0].levels.back().data());
+    if (p.fog_range >= 0) glUniform2f(p.fog_range, s.fog.start, s.fog.end);
+    if (p.fog_color >= 0) glUniform4fv(p.fog_color, 1, s.fog.color.data());
+    if (p.alpha_ref >= 0) glUniform1f(p.alpha_ref, s.color.alpha_ref);
+    if (p.sampler >= 0) glUniform1i(p.sampler, 0);
+    return true;
+}
+
+// Component i of element index of a client array as a float (normalised integers
+// map to 0..1 or -1..1 when normalise is set).
+float read_component(const FglArray& a, int index, int i, bool normalise) {
+    static const int sizes[] = {1, 1, 2, 2, 4, 4, 4};  // GL_BYTE .. GL_FLOAT
+    const int element = a.type == GL_DOUBLE ? 8 : (a.type >= GL_BYTE && a.type <= GL_FLOAT ? sizes[a.type - GL_BYTE] : 4);
+    const int stride = a.stride ? a.stride : a.size * element;
+    const auto* p = static_cast<const unsigned char*>(a.pointer) + size_t(index) * stride + size_t(i) * element;
+    auto read = [p](auto value) {
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    switch (a.type) {
+    case GL_UNSIGNED_BYTE: return normalise ? read(uint8_t()) / 255.0f : read(uint8_t());
+    case GL_BYTE: return normalise ? read(int8_t()) / 127.0f : read(int8_t());
+    case GL_UNSIGNED_SHORT: return normalise ? read(uint16_t()) / 65535.0f : read(uint16_t());
+    case GL_SHORT: return normalise ? read(int16_t()) / 32767.0f : read(int16_t());
+    case GL_INT: return float(read(int32_t()));
+    case GL_UNSIGNED_INT: return float(read(uint32_t()));
+    case GL_DOUBLE: return float(read(double()));
+    default: return read(float());
+    }
+}
+
+Vec4 read_array(const FglArray& a, int index, Vec4 value, bool normalise) {
+    for (int i = 0; i < a.size && i < 4; ++i) value[i] = read_component(a, index, i, normalise);
+    return value;
+}
+
+FglVertex array_vertex(const FglState& state, int index) {
+    const FglClientArrays& a = state.client.arrays;
+    const FglCurrent& c = state.server.current;
+    FglVertex v{{0, 0, 0, 1}, c.color, c.normal, c.tex_coord[0]};
+    v.position = read_array(a.vertex, index, v.position, false);
+    if (a.color.enabled) v.color = read_array(a.color, index, {0, 0, 0, 1}, true);
+    if (a.tex_coord[0].enabled) v.tex0 = read_array(a.tex_coord[0], index, {0, 0, 0, 1}, false);
+    if (a.normal.enabled) {
+        FglArray n = a.normal;
+        n.size = 3;
+        const Vec4 r = read_array(n, index, {0, 0, 1, 0}, true);
+        v.normal = {r[0], r[1], r[2]};
+    }
+    return v;
+}
+
+void emit_vertex(float x, float y, float z) {
+    FglState& s = fgl_state_record();
+    if (!immediate.inside) return;  // outside glBegin a vertex does nothing
+    const FglCurrent& c = s.server.current;
+    immediate.vertices.push_back({{x, y, z, 1}, c.color, c.normal, c.tex_coord[0]});
+}
+
+bool valid_mode(GLenum mode) { return mode <= GL_POLYGON; }
+
+}  // namespace
+
+std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, FglQuadSplit split, GLenum* es_mode) {
+    std::vector<uint32_t> indices;
+    *es_mode = GL_TRIANGLES;
+    switch (mode) {
+    case GL_QUADS:
+        for (int q = 0; q + 3 < count; q += 4)
+            for (int i : split == FglQuadSplit::first_vertex ? std::array{q, q + 1, q + 2, q, q + 2, q + 3}
+                                                             : std::array{q, q + 1, q + 3, q + 1, q + 2, q + 3})
+                indices.push_back(uint32_t(i));
+        break;
+    case GL_QUAD_STRIP:  // quad k is 2k, 2k+1, 2k+3, 2k+2 in polygon order
+        for (int k = 0; 2 * k + 3 < count; ++k) {
+            const int a = 2 * k, b = 2 * k + 1, c = 2 * k + 3, d = 2 * k + 2;
+            for (int i : split == FglQuadSplit::first_vertex ? std::array{a, b, c, a, c, d} : std::array{a, b, d, b, c, d})
+                indices.push_back(uint32_t(i));
+        }
+        break;
+    case GL_POLYGON:  // a fan about vertex 0, each triangle turned to end on vertex 0
+        for (int i = 1; i + 1 < count; ++i)
+            for (int j : {i, i + 1, 0}) indices.push_back(uint32_t(j));
+        break;
+    default:
+        *es_mode = mode;
+        for (int i = 0; i < count; ++i) indices.push_back(uint32_t(i));
+    }
+    return indices;
+}
+
+void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQuadSplit split) {
+    if (vertices.empty()) return;
+    const FglState& state = fgl_state_record();
+    make_stream_objects();
+    apply_draw_state(state);
+    if (!apply_program(state)) return;
+    GLenum es_mode;
+    const std::vector<uint32_t> indices = fgl_triangulate(mode, int(vertices.size()), split, &es_mode);
+    if (indices.empty()) return;
+    glBindVertexArray(stream.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(FglVertex)), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(es_mode, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+}
+
+void fgl_release_gl_objects() {
+    if (stream.vertex_array) {
+        glDeleteVertexArrays(1, &stream.vertex_array);
+        glDeleteBuffers(1, &stream.vertex_buffer);
+        glDeleteBuffers(1, &stream.index_buffer);
+    }
+    stream = {};
+    fgl_release_programs();
+    fgl_forget_textures();
+}
+
+// ---- Immediate mode ----------------------------------------------------------------
+
+void fgl_begin(GLenum mode) {
+    if (immediate.inside) return fgl_set_error(GL_INVALID_OPERATION);
+    if (!valid_mode(mode)) return fgl_set_error(GL_INVALID_ENUM);
+    immediate.inside = true;
+    immediate.mode = mode;
+    immediate.vertices.clear();
+}
+
+void fgl_end() {
+    if (!immediate.inside) return fgl_set_error(GL_INVALID_OPERATION);
+    immediate.inside = false;
+    fgl_draw_vertices(immediate.mode, immediate.vertices, FglQuadSplit::first_vertex);
+}
+
+void fgl_vertex3f(GLfloat x, GLfloat y, GLfloat z) { emit_vertex(x, y, z); }
+void fgl_vertex2f(GLfloat x, GLfloat y) { emit_vertex(x, y, 0); }
+void fgl_vertex2i(GLint x, GLint y) { emit_vertex(GLfloat(x), GLfloat(y), 0); }
+
+void fgl_color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { fgl_state_record().server.current.color = {r, g, b, a}; }
+void fgl_color4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) { fgl_color4f(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
+void fgl_color4ubv(const GLubyte* rgba) { fgl_color4ub(rgba[0], rgba[1], rgba[2], rgba[3]); }
+void fgl_tex_coord2f(GLfloat s, GLfloat t) { fgl_state_record().server.current.tex_coord[0] = {s, t, 0, 1}; }
+void fgl_tex_coord2i(GLint s, GLint t) { fgl_tex_coord2f(GLfloat(s), GLfloat(t)); }
+void fgl_normal3f(GLfloat x, GLfloat y, GLfloat z) { fgl_state_record().server.current.normal = {x, y, z}; }
+
+// ---- Client arrays -------------------------------------------------------------------
+
+namespace {
+void set_pointer(FglArray& a, GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    if (size < 1 || size > 4 || stride < 0) return fgl_set_error(GL_INVALID_VALUE);
+    a.size = size;
+    a.type = type;
+    a.stride = stride;
+    a.pointer = pointer;
+}
+}  // namespace
+
+void fgl_vertex_pointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    set_pointer(fgl_state_record().client.arrays.vertex, size, type, stride, pointer);
+}
+void fgl_color_pointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    set_pointer(fgl_state_record().client.arrays.color, size, type, stride, pointer);
+}
+void fgl_tex_coord_pointer(GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    FglClientArrays& a = fgl_state_record().client.arrays;
+    set_pointer(a.tex_coord[a.client_active - GL_TEXTURE0_ARB], size, type, stride, pointer);
+}
+void fgl_normal_pointer(GLenum type, GLsizei stride, const GLvoid* pointer) {
+    set_pointer(fgl_state_record().client.arrays.normal, 3, type, stride, pointer);
+}
+
+void fgl_draw_arrays(GLenum mode, GLint first, GLsizei count) {
+    if (!valid_mode(mode)) return fgl_set_error(GL_INVALID_ENUM);
+    if (first < 0 || count < 0) return fgl_set_error(GL_INVALID_VALUE);
+    const FglState& s = fgl_state_record();
+    if (!s.client.arrays.vertex.enabled || !s.client.arrays.vertex.pointer) return;  // GL draws nothing
+    std::vector<FglVertex> vertices;
+    vertices.reserve(size_t(count));
+    for (GLsizei i = 0; i < count; ++i) vertices.push_back(array_vertex(s, first + i));
+    fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex);
+}
+
+void fgl_draw_elements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    if (!valid_mode(mode)) return fgl_set_error(GL_INVALID_ENUM);
+    if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT)
+        return fgl_set_error(GL_INVALID_ENUM);
+    if (count < 0) return fgl_set_error(GL_INVALID_VALUE);
+    const FglState& s = fgl_state_record();
+    if (!s.client.arrays.vertex.enabled || !s.client.arrays.vertex.pointer || !indices) return;
+    std::vector<FglVertex> vertices;
+    vertices.reserve(size_t(count));
+    for (GLsizei i = 0; i < count; ++i) {
+        int index;
+        if (type == GL_UNSIGNED_BYTE) index = static_cast<const uint8_t*>(indices)[i];
+        else if (type == GL_UNSIGNED_SHORT) index = static_cast<const uint16_t*>(indices)[i];
+        else index = int(static_cast<const uint32_t*>(indices)[i]);
+        vertices.push_back(array_vertex(s, index));
+    }
+    fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex);
+}
+
+// ---- Clear -----------------------------------------------------------------------------
+
+void fgl_clear(GLbitfield mask) {
+    const FglServer& s = fgl_state_record().server;
+    apply_framebuffer_state(s);
+    glClearColor(s.color.clear_color[0], s.color.clear_color[1], s.color.clear_color[2], s.color.clear_color[3]);
+    glClearDepthf(float(s.depth.clear));
+    glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
+}

@@ -1,0 +1,138 @@
+// Generates the GLSL ES 3.00 pair that does what the fixed-function pipeline
+// would do for a shader key: transform, vertex colour, the unit-0 texture
+// environment, linear fog and the alpha test. Fog uses the eye-space distance
+// |z_eye| and is evaluated per fragment (linear fog interpolates exactly).
+#include "fixedgl/shaders.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fixedgl/enums_gl1.h"
+
+namespace {
+
+struct CachedProgram {
+    FglShaderKey key;
+    FglProgram program;
+};
+std::vector<CachedProgram> programs;  // few keys per show: a linear search is enough
+
+std::string vertex_source(const FglShaderKey& key) {
+    std::string s = "#version 300 es\n"
+                    "uniform mat4 u_mvp;\nuniform mat4 u_modelview;\nuniform mat4 u_texture_matrix;\n"
+                    "layout(location = 0) in vec4 a_position;\nlayout(location = 1) in vec4 a_color;\n"
+                    "layout(location = 3) in vec4 a_tex0;\n"
+                    "out vec4 v_color;\nout vec4 v_tex0;\nout float v_eye_distance;\n"
+                    "void main() {\n"
+                    "  gl_Position = u_mvp * a_position;\n"
+                    "  v_color = a_color;\n";
+    if (key.texture) s += "  v_tex0 = u_texture_matrix * a_tex0;\n";
+    if (key.fog) s += "  v_eye_distance = abs((u_modelview * a_position).z);\n";
+    return s + "}\n";
+}
+
+const char* alpha_comparison(int test) {
+    // test - 1 is the comparison's offset from GL_NEVER; the string says when the fragment stays.
+    static const char* const keep[] = {"false", "a < r", "a == r", "a <= r", "a > r", "a != r", "a >= r", "true"};
+    return keep[test - 1];
+}
+
+std::string fragment_source(const FglShaderKey& key) {
+    std::string s = "#version 300 es\nprecision highp float;\n"
+                    "uniform sampler2D u_sampler;\nuniform vec2 u_fog_range;\nuniform vec4 u_fog_color;\n"
+                    "uniform float u_alpha_ref;\n"
+                    "in vec4 v_color;\nin vec4 v_tex0;\nin float v_eye_distance;\nout vec4 o_color;\n"
+                    "void main() {\n"
+                    "  vec4 c = v_color;\n";
+    if (key.texture) {
+        s += "  vec4 t = texture(u_sampler, v_tex0.st / v_tex0.q);\n";
+        const bool replace = key.texture == 2;
+        if (key.texture_has_color) s += replace ? "  c.rgb = t.rgb;\n" : "  c.rgb *= t.rgb;\n";
+        if (key.texture_has_alpha) s += replace ? "  c.a = t.a;\n" : "  c.a *= t.a;\n";
+    }
+    if (key.fog)
+        s += "  float f = clamp((u_fog_range.y - v_eye_distance) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);\n"
+             "  c.rgb = mix(u_fog_color.rgb, c.rgb, f);\n";
+    if (key.alpha_test)
+        s += std::string("  { float a = c.a, r = u_alpha_ref; if (!(") + alpha_comparison(key.alpha_test) +
+             ")) discard; }\n";
+    return s + "  o_color = c;\n}\n";
+}
+
+GLuint compile(GLenum type, const std::string& source) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "fixedgl: generated shader does not compile: %s\n%s", log, source.c_str());
+    }
+    return shader;
+}
+
+FglProgram link(const FglShaderKey& key) {
+    FglProgram p;
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex_source(key));
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source(key));
+    p.program = glCreateProgram();
+    glAttachShader(p.program, vs);
+    glAttachShader(p.program, fs);
+    glLinkProgram(p.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "fixedgl: generated program does not link: %s\n", log);
+        glDeleteProgram(p.program);
+        return {};
+    }
+    p.mvp = glGetUniformLocation(p.program, "u_mvp");
+    p.modelview = glGetUniformLocation(p.program, "u_modelview");
+    p.texture_matrix = glGetUniformLocation(p.program, "u_texture_matrix");
+    p.fog_range = glGetUniformLocation(p.program, "u_fog_range");
+    p.fog_color = glGetUniformLocation(p.program, "u_fog_color");
+    p.alpha_ref = glGetUniformLocation(p.program, "u_alpha_ref");
+    p.sampler = glGetUniformLocation(p.program, "u_sampler");
+    return p;
+}
+
+}  // namespace
+
+FglShaderKey fgl_shader_key(const FglServer& s, bool has_color, bool has_alpha) {
+    FglShaderKey key;
+    const FglTexUnit& unit0 = s.texture.units[0];
+    if (unit0.enabled_2d && unit0.binding_2d != 0) {
+        key.texture = unit0.env.mode == GL_REPLACE ? 2 : 1;
+        key.texture_has_color = has_color;
+        key.texture_has_alpha = has_alpha;
+    }
+    key.fog = s.fog.enabled && s.fog.mode == GL_LINEAR;
+    if (s.color.alpha_test && s.color.alpha_func >= GL_NEVER && s.color.alpha_func <= GL_ALWAYS)
+        key.alpha_test = uint8_t(s.color.alpha_func - GL_NEVER + 1);
+    return key;
+}
+
+const FglProgram& fgl_program_for(const FglShaderKey& key) {
+    for (const CachedProgram& c : programs)
+        if (c.key == key) return c.program;
+    programs.push_back({key, link(key)});
+    return programs.back().program;
+}
+
+void fgl_release_programs() {
+    for (const CachedProgram& c : programs)
+        if (c.program.program) glDeleteProgram(c.program.program);
+    programs.clear();
+}
+
+int fgl_program_count() { return int(programs.size()); }

@@ -1,0 +1,103 @@
+// Texture objects: names and images are the ES context's own; the layer keeps
+// each texture's base format, which decides what the texture environment does,
+// and turns GL 1.x's format arguments into ones ES 3.0 takes. GL_LUMINANCE,
+// GL_LUMINANCE_ALPHA and GL_ALPHA with unsigned bytes are valid ES 3.0 (and
+// WebGL 2) unsized formats and sample as GL 1.x defines them.
+#include "fixedgl/textures.h"
+
+#include <GLES3/gl3.h>
+
+#include <unordered_map>
+
+#include "fixedgl/enums_gl1.h"
+
+namespace {
+
+std::unordered_map<GLuint, GLenum> formats;  // texture name -> base format of level 0
+
+bool known_format(GLenum format) {
+    return format == GL_RGBA || format == GL_RGB || format == GL_ALPHA || format == GL_LUMINANCE ||
+           format == GL_LUMINANCE_ALPHA;
+}
+
+// ES 3.0 wants the wrap modes it has: GL_CLAMP samples like GL_CLAMP_TO_EDGE until
+// border sampling is generated in the shader.
+GLint es_parameter(GLenum pname, GLint param) {
+    if ((pname == GL_TEXTURE_WRAP_S || pname == GL_TEXTURE_WRAP_T) && param == GL_CLAMP) return GL_CLAMP_TO_EDGE;
+    return param;
+}
+
+// Sends the layer's pixel store to ES before an upload.
+void apply_unpack(const FglPixelStore& p) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, p.unpack_alignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, p.unpack_row_length);
+}
+
+void bind_active(const FglState& s) {
+    const int unit = int(s.server.texture.active - GL_TEXTURE0_ARB);
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, s.server.texture.units[unit].binding_2d);
+}
+
+}  // namespace
+
+GLenum fgl_texture_format(GLuint texture) {
+    const auto it = formats.find(texture);
+    return it == formats.end() ? GLenum(GL_RGBA) : it->second;
+}
+
+void fgl_forget_textures() { formats.clear(); }
+
+void fgl_gen_textures(GLsizei n, GLuint* textures) {
+    if (n < 0) return fgl_set_error(GL_INVALID_VALUE);
+    glGenTextures(n, textures);
+}
+
+void fgl_delete_textures(GLsizei n, const GLuint* textures) {
+    if (n < 0) return fgl_set_error(GL_INVALID_VALUE);
+    FglState& s = fgl_state_record();
+    for (GLsizei i = 0; i < n; ++i) {
+        formats.erase(textures[i]);
+        // A deleted texture that is bound reverts to the default one, as in GL.
+        for (FglTexUnit& unit : s.server.texture.units) {
+            if (unit.binding_2d == textures[i]) unit.binding_2d = 0;
+            if (unit.binding_1d == textures[i]) unit.binding_1d = 0;
+        }
+    }
+    glDeleteTextures(n, textures);
+}
+
+void fgl_bind_texture(GLenum target, GLuint texture) {
+    FglState& s = fgl_state_record();
+    FglTexUnit& unit = s.server.texture.units[s.server.texture.active - GL_TEXTURE0_ARB];
+    if (target == GL_TEXTURE_2D) unit.binding_2d = texture;
+    else if (target == GL_TEXTURE_1D) unit.binding_1d = texture;
+    else return fgl_set_error(GL_INVALID_ENUM);
+    bind_active(s);
+}
+
+void fgl_tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
+                     GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
+    (void)internal_format;  // ES 3.0 takes the unsized format the pixels come in; the demo never asks for less
+    if (target != GL_TEXTURE_2D || !known_format(format) || type != GL_UNSIGNED_BYTE)
+        return fgl_set_error(GL_INVALID_ENUM);
+    if (level < 0 || width < 0 || height < 0 || border != 0) return fgl_set_error(GL_INVALID_VALUE);
+    FglState& s = fgl_state_record();
+    const GLuint texture = s.server.texture.units[s.server.texture.active - GL_TEXTURE0_ARB].binding_2d;
+    if (texture == 0) return fgl_set_error(GL_INVALID_OPERATION);  // the layer has no default texture object
+    bind_active(s);
+    apply_unpack(s.client.pixel_store);
+    glTexImage2D(GL_TEXTURE_2D, level, GLint(format), width, height, 0, format, type, pixels);
+    if (level == 0) formats[texture] = format;
+}
+
+void fgl_tex_parameteri(GLenum target, GLenum pname, GLint param) {
+    if (target != GL_TEXTURE_2D) return fgl_set_error(GL_INVALID_ENUM);
+    bind_active(fgl_state_record());
+    glTexParameteri(GL_TEXTURE_2D, pname, es_parameter(pname, param));
+}
+
+void fgl_tex_parameterf(GLenum target, GLenum pname, GLfloat param) {
+    if (pname == GL_TEXTURE_MAX_ANISOTROPY_EXT) return;  // ES 3.0 has no anisotropic filtering; plain sampling stands
+    fgl_tex_parameteri(target, pname, GLint(param));
+}
