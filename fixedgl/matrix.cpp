@@ -170,3 +170,19 @@ void fglu_look_at(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble c
     multiply_current(from_rows(m));
     fgl_translated(-ex, -ey, -ez);
 }
+
+std::array<float, 9> fgl_normal_matrix(const Mat4& m) {
+    // a(r, c) is row r, column c of the 3 x 3 block; the inverse transpose is the
+    // cofactor matrix divided by the determinant.
+    auto a = [&m](int r, int c) { return m[size_t(c * 4 + r)]; };
+    std::array<float, 9> cof{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[size_t(c * 3 + r)] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
+        }
+    const float det = a(0, 0) * cof[0] + a(0, 1) * cof[3] + a(0, 2) * cof[6];
+    if (det == 0) return {};
+    for (float& v : cof) v /= det;
+    return cof;
+}

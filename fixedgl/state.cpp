@@ -127,6 +127,7 @@ void fgl_reset(int width, int height) {
 void fgl_enable(GLenum cap) {
     if (bool* flag = enable_flag(fgl_state_record().server, cap)) *flag = true;
     else fgl_set_error(GL_INVALID_ENUM);
+    if (cap == GL_COLOR_MATERIAL) fgl_track_color_material();
 }
 
 void fgl_disable(GLenum cap) {
@@ -315,6 +316,26 @@ void fgl_materialf(GLenum face, GLenum pname, GLfloat param) {
 void fgl_color_material(GLenum face, GLenum mode) {
     fgl_state_record().server.lighting.color_material_face = face;
     state.server.lighting.color_material_mode = mode;
+    fgl_track_color_material();
+}
+
+void fgl_track_color_material() {
+    FglLighting& l = fgl_state_record().server.lighting;
+    if (!l.color_material) return;
+    const Vec4& c = state.server.current.color;
+    for (int side = 0; side < 2; ++side) {
+        if ((side == 0 && l.color_material_face == GL_BACK) || (side == 1 && l.color_material_face == GL_FRONT))
+            continue;
+        FglMaterial& m = l.material[side];
+        switch (l.color_material_mode) {
+        case GL_AMBIENT_AND_DIFFUSE: m.ambient = m.diffuse = c; break;
+        case GL_DIFFUSE: m.diffuse = c; break;
+        case GL_AMBIENT: m.ambient = c; break;
+        case GL_EMISSION: m.emission = c; break;
+        case GL_SPECULAR: m.specular = c; break;
+        default: break;
+        }
+    }
 }
 
 // ---- Texture environment and texgen ------------------------------------------------

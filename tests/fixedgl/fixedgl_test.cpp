@@ -223,6 +223,17 @@ TEST_P(FixedglPicture, MatchesThePlatform) {
     const std::vector<uint8_t> got = egl_read_rgba();
     EXPECT_GT(drawn_pixels(expected), 640 * 480 / 20);
     const Difference d = compare(expected, got);
+    if (const char* folder = std::getenv("FIXEDGL_DUMP")) {  // both pictures as PPM files, to look at a failure
+        for (const auto& [side, rgba] : {std::pair{"reference", &expected}, std::pair{"layer", &got}}) {
+            const std::string path = std::string(folder) + "/" + layer::kPictures[i].name + "_" + side + ".ppm";
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fprintf(f, "P6 640 480 255\n");
+                for (int y = 479; y >= 0; --y)
+                    for (int x = 0; x < 640; ++x) std::fwrite(rgba->data() + (y * 640 + x) * 4, 1, 3, f);
+                std::fclose(f);
+            }
+        }
+    }
     EXPECT_LE(d.outliers, layer::kPictures[i].outliers) << "largest difference " << d.largest;
     std::printf("%s: %d pixels drawn, %d outliers, largest difference %d\n", layer::kPictures[i].name,
                 drawn_pixels(expected), d.outliers, d.largest);
