@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "fixedgl/enums_gl1.h"
+#include "fixedgl/lists.h"
 #include "fixedgl/matrix.h"
 #include "fixedgl/shaders.h"
 #include "fixedgl/textures.h"
@@ -186,6 +187,7 @@ FglVertex array_vertex(const FglState& state, int index) {
 }
 
 void emit_vertex(float x, float y, float z) {
+    FGL_RECORD_OR_RUN(emit_vertex(x, y, z));
     FglState& s = fgl_state_record();
     if (!immediate.inside) return;  // outside glBegin a vertex does nothing
     const FglCurrent& c = s.server.current;
@@ -261,6 +263,7 @@ void fgl_release_gl_objects() {
 // ---- Immediate mode ----------------------------------------------------------------
 
 void fgl_begin(GLenum mode) {
+    FGL_RECORD_OR_RUN(fgl_begin(mode));
     if (immediate.inside) return fgl_set_error(GL_INVALID_OPERATION);
     if (!valid_mode(mode)) return fgl_set_error(GL_INVALID_ENUM);
     immediate.inside = true;
@@ -269,6 +272,7 @@ void fgl_begin(GLenum mode) {
 }
 
 void fgl_end() {
+    FGL_RECORD_OR_RUN(fgl_end());
     if (!immediate.inside) return fgl_set_error(GL_INVALID_OPERATION);
     immediate.inside = false;
     fgl_draw_vertices(immediate.mode, immediate.vertices, FglQuadSplit::first_vertex);
@@ -279,14 +283,21 @@ void fgl_vertex2f(GLfloat x, GLfloat y) { emit_vertex(x, y, 0); }
 void fgl_vertex2i(GLint x, GLint y) { emit_vertex(GLfloat(x), GLfloat(y), 0); }
 
 void fgl_color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    FGL_RECORD_OR_RUN(fgl_color4f(r, g, b, a));
     fgl_state_record().server.current.color = {r, g, b, a};
     fgl_track_color_material();
 }
 void fgl_color4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) { fgl_color4f(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
 void fgl_color4ubv(const GLubyte* rgba) { fgl_color4ub(rgba[0], rgba[1], rgba[2], rgba[3]); }
-void fgl_tex_coord2f(GLfloat s, GLfloat t) { fgl_state_record().server.current.tex_coord[0] = {s, t, 0, 1}; }
+void fgl_tex_coord2f(GLfloat s, GLfloat t) {
+    FGL_RECORD_OR_RUN(fgl_tex_coord2f(s, t));
+    fgl_state_record().server.current.tex_coord[0] = {s, t, 0, 1};
+}
 void fgl_tex_coord2i(GLint s, GLint t) { fgl_tex_coord2f(GLfloat(s), GLfloat(t)); }
-void fgl_normal3f(GLfloat x, GLfloat y, GLfloat z) { fgl_state_record().server.current.normal = {x, y, z}; }
+void fgl_normal3f(GLfloat x, GLfloat y, GLfloat z) {
+    FGL_RECORD_OR_RUN(fgl_normal3f(x, y, z));
+    fgl_state_record().server.current.normal = {x, y, z};
+}
 
 // ---- Client arrays -------------------------------------------------------------------
 
@@ -322,6 +333,8 @@ void fgl_draw_arrays(GLenum mode, GLint first, GLsizei count) {
     std::vector<FglVertex> vertices;
     vertices.reserve(size_t(count));
     for (GLsizei i = 0; i < count; ++i) vertices.push_back(array_vertex(s, first + i));
+    // In a list the arrays are read now, as GL reads them when it compiles the call.
+    FGL_RECORD_OR_RUN(fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex));
     fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex);
 }
 
@@ -341,12 +354,14 @@ void fgl_draw_elements(GLenum mode, GLsizei count, GLenum type, const GLvoid* in
         else index = int(static_cast<const uint32_t*>(indices)[i]);
         vertices.push_back(array_vertex(s, index));
     }
+    FGL_RECORD_OR_RUN(fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex));
     fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex);
 }
 
 // ---- Clear -----------------------------------------------------------------------------
 
 void fgl_clear(GLbitfield mask) {
+    FGL_RECORD_OR_RUN(fgl_clear(mask));
     const FglServer& s = fgl_state_record().server;
     apply_framebuffer_state(s);
     glClearColor(s.color.clear_color[0], s.color.clear_color[1], s.color.clear_color[2], s.color.clear_color[3]);
