@@ -8,9 +8,11 @@
 #include <GLES3/gl3.h>
 
 #include <cstddef>
+#include <cmath>
 #include <cstring>
 
 #include "fixedgl/enums_gl1.h"
+#include "fixedgl/lists.h"
 #include "fixedgl/matrix.h"
 #include "fixedgl/shaders.h"
 #include "fixedgl/textures.h"
@@ -80,6 +82,43 @@ void apply_draw_state(const FglState& state) {
     glBindTexture(GL_TEXTURE_2D, s.texture.units[0].binding_2d);
 }
 
+// The lights and the front material as uniforms (the demo lights one side only).
+void apply_lighting(const FglServer& s, const Mat4& modelview, const FglProgram& p) {
+    const FglLighting& l = s.lighting;
+    std::array<float, 9> normal = fgl_normal_matrix(modelview);
+    if (s.transform.rescale_normal && !s.transform.normalize) {
+        // GL_RESCALE_NORMAL divides out the modelview's uniform scale: the factor is
+        // one over the length of the inverse modelview's third row, which is the
+        // normal matrix's third column. Normals that were not unit stay not unit.
+        const float len = std::sqrt(normal[6] * normal[6] + normal[7] * normal[7] + normal[8] * normal[8]);
+        if (len > 0)
+            for (float& v : normal) v /= len;
+    }
+    glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, normal.data());
+    Vec4 ambient[kFglLights], diffuse[kFglLights], specular[kFglLights], position[kFglLights];
+    float attenuation[kFglLights][3];
+    for (int i = 0; i < kFglLights; ++i) {
+        const FglLight& light = l.lights[i];
+        ambient[i] = light.ambient;
+        diffuse[i] = light.diffuse;
+        specular[i] = light.specular;
+        position[i] = light.position;
+        attenuation[i][0] = light.constant_attenuation;
+        attenuation[i][1] = light.linear_attenuation;
+        attenuation[i][2] = light.quadratic_attenuation;
+    }
+    glUniform4fv(p.light_ambient, kFglLights, ambient[0].data());
+    glUniform4fv(p.light_diffuse, kFglLights, diffuse[0].data());
+    glUniform4fv(p.light_specular, kFglLights, specular[0].data());
+    glUniform4fv(p.light_position, kFglLights, position[0].data());
+    glUniform3fv(p.light_attenuation, kFglLights, attenuation[0]);
+    const FglMaterial& m = l.material[0];
+    const Vec4 material[4] = {m.ambient, m.diffuse, m.specular, m.emission};
+    glUniform4fv(p.material, 4, material[0].data());
+    glUniform1f(p.shininess, m.shininess);
+    glUniform4fv(p.model_ambient, 1, l.model_ambient.data());
+}
+
 // Binds and fills the program for the state in force; false when none could be made.
 bool apply_program(const FglState& state) {
     const FglServer& s = state.server;
@@ -99,6 +138,7 @@ bool apply_program(const FglState& state) {
     if (p.fog_color >= 0) glUniform4fv(p.fog_color, 1, s.fog.color.data());
     if (p.alpha_ref >= 0) glUniform1f(p.alpha_ref, s.color.alpha_ref);
     if (p.sampler >= 0) glUniform1i(p.sampler, 0);
+    if (p.material >= 0) apply_lighting(s, modelview, p);
     return true;
 }
 
@@ -147,6 +187,7 @@ FglVertex array_vertex(const FglState& state, int index) {
 }
 
 void emit_vertex(float x, float y, float z) {
+    FGL_RECORD_OR_RUN(emit_vertex(x, y, z));
     FglState& s = fgl_state_record();
     if (!immediate.inside) return;  // outside glBegin a vertex does nothing
     const FglCurrent& c = s.server.current;
@@ -157,9 +198,15 @@ bool valid_mode(GLenum mode) { return mode <= GL_POLYGON; }
 
 }  // namespace
 
-std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, FglQuadSplit split, GLenum* es_mode) {
+std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, FglQuadSplit split, bool flat, GLenum* es_mode) {
     std::vector<uint32_t> indices;
     *es_mode = GL_TRIANGLES;
+    if (flat && mode == GL_QUADS) split = FglQuadSplit::last_vertex;  // both triangles end on v3
+    if (flat && mode == GL_QUAD_STRIP) {  // both triangles end on 2k+3, the quad's provoking vertex
+        for (int k = 0; 2 * k + 3 < count; ++k)
+            for (int i : {2 * k, 2 * k + 1, 2 * k + 3, 2 * k + 2, 2 * k, 2 * k + 3}) indices.push_back(uint32_t(i));
+        return indices;
+    }
     switch (mode) {
     case GL_QUADS:
         for (int q = 0; q + 3 < count; q += 4)
@@ -192,7 +239,7 @@ void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQ
     apply_draw_state(state);
     if (!apply_program(state)) return;
     GLenum es_mode;
-    const std::vector<uint32_t> indices = fgl_triangulate(mode, int(vertices.size()), split, &es_mode);
+    const std::vector<uint32_t> indices = fgl_triangulate(mode, int(vertices.size()), split, state.server.lighting.shade_model == GL_FLAT, &es_mode);
     if (indices.empty()) return;
     glBindVertexArray(stream.vertex_array);
     glBindBuffer(GL_ARRAY_BUFFER, stream.vertex_buffer);
@@ -216,6 +263,7 @@ void fgl_release_gl_objects() {
 // ---- Immediate mode ----------------------------------------------------------------
 
 void fgl_begin(GLenum mode) {
+    FGL_RECORD_OR_RUN(fgl_begin(mode));
     if (immediate.inside) return fgl_set_error(GL_INVALID_OPERATION);
     if (!valid_mode(mode)) return fgl_set_error(GL_INVALID_ENUM);
     immediate.inside = true;
@@ -224,6 +272,7 @@ void fgl_begin(GLenum mode) {
 }
 
 void fgl_end() {
+    FGL_RECORD_OR_RUN(fgl_end());
     if (!immediate.inside) return fgl_set_error(GL_INVALID_OPERATION);
     immediate.inside = false;
     fgl_draw_vertices(immediate.mode, immediate.vertices, FglQuadSplit::first_vertex);
@@ -233,12 +282,22 @@ void fgl_vertex3f(GLfloat x, GLfloat y, GLfloat z) { emit_vertex(x, y, z); }
 void fgl_vertex2f(GLfloat x, GLfloat y) { emit_vertex(x, y, 0); }
 void fgl_vertex2i(GLint x, GLint y) { emit_vertex(GLfloat(x), GLfloat(y), 0); }
 
-void fgl_color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { fgl_state_record().server.current.color = {r, g, b, a}; }
+void fgl_color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    FGL_RECORD_OR_RUN(fgl_color4f(r, g, b, a));
+    fgl_state_record().server.current.color = {r, g, b, a};
+    fgl_track_color_material();
+}
 void fgl_color4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) { fgl_color4f(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
 void fgl_color4ubv(const GLubyte* rgba) { fgl_color4ub(rgba[0], rgba[1], rgba[2], rgba[3]); }
-void fgl_tex_coord2f(GLfloat s, GLfloat t) { fgl_state_record().server.current.tex_coord[0] = {s, t, 0, 1}; }
+void fgl_tex_coord2f(GLfloat s, GLfloat t) {
+    FGL_RECORD_OR_RUN(fgl_tex_coord2f(s, t));
+    fgl_state_record().server.current.tex_coord[0] = {s, t, 0, 1};
+}
 void fgl_tex_coord2i(GLint s, GLint t) { fgl_tex_coord2f(GLfloat(s), GLfloat(t)); }
-void fgl_normal3f(GLfloat x, GLfloat y, GLfloat z) { fgl_state_record().server.current.normal = {x, y, z}; }
+void fgl_normal3f(GLfloat x, GLfloat y, GLfloat z) {
+    FGL_RECORD_OR_RUN(fgl_normal3f(x, y, z));
+    fgl_state_record().server.current.normal = {x, y, z};
+}
 
 // ---- Client arrays -------------------------------------------------------------------
 
@@ -274,6 +333,8 @@ void fgl_draw_arrays(GLenum mode, GLint first, GLsizei count) {
     std::vector<FglVertex> vertices;
     vertices.reserve(size_t(count));
     for (GLsizei i = 0; i < count; ++i) vertices.push_back(array_vertex(s, first + i));
+    // In a list the arrays are read now, as GL reads them when it compiles the call.
+    FGL_RECORD_OR_RUN(fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex));
     fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex);
 }
 
@@ -293,12 +354,14 @@ void fgl_draw_elements(GLenum mode, GLsizei count, GLenum type, const GLvoid* in
         else index = int(static_cast<const uint32_t*>(indices)[i]);
         vertices.push_back(array_vertex(s, index));
     }
+    FGL_RECORD_OR_RUN(fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex));
     fgl_draw_vertices(mode, vertices, FglQuadSplit::last_vertex);
 }
 
 // ---- Clear -----------------------------------------------------------------------------
 
 void fgl_clear(GLbitfield mask) {
+    FGL_RECORD_OR_RUN(fgl_clear(mask));
     const FglServer& s = fgl_state_record().server;
     apply_framebuffer_state(s);
     glClearColor(s.color.clear_color[0], s.color.clear_color[1], s.color.clear_color[2], s.color.clear_color[3]);

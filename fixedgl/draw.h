@@ -23,7 +23,12 @@ enum class FglQuadSplit { first_vertex /* v0 v1 v2, v0 v2 v3 */, last_vertex /* 
 // GL_QUADS and GL_QUAD_STRIP become two triangles per quad, cut as split says;
 // GL_POLYGON becomes a fan about vertex 0, each triangle turned to end on it (GL
 // takes a polygon's flat colour from its first vertex). Other modes index the
-// vertices as they stand. Incomplete primitives are dropped.
-[[nodiscard]] std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, FglQuadSplit split, GLenum* es_mode);
+// vertices as they stand. Incomplete primitives are dropped. With flat set (flat
+// shading) every triangle ends on its GL primitive's provoking vertex, which is
+// where ES 3 takes a flat value from: a quad's last vertex (so quads are cut
+// along v1-v3 whatever split says), a quad strip's quad's last (2k+3), a
+// polygon's first; ES's own modes already agree with GL.
+[[nodiscard]] std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, FglQuadSplit split, bool flat,
+                                                    GLenum* es_mode);
 // Draws vertices in mode with the state in force.
 void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQuadSplit split);

@@ -123,6 +123,12 @@ void fgl_normal_pointer(GLenum type, GLsizei stride, const GLvoid* pointer);
 void fgl_draw_arrays(GLenum mode, GLint first, GLsizei count);
 void fgl_draw_elements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices);  // unsigned byte/short/int
 
+// ---- Display lists (arrays of recorded calls) ------------------------------------------------
+GLuint fgl_gen_lists(GLsizei range);               // first of range new contiguous names; 0 for none
+void fgl_new_list(GLuint list, GLenum mode);       // GL_COMPILE or GL_COMPILE_AND_EXECUTE
+void fgl_end_list();                               // the list replaces list's old one
+void fgl_call_list(GLuint list);                   // replays it; unknown names do nothing; nesting stops at 64
+
 // ---- Textures (names are the ES context's own) ---------------------------------------------
 void fgl_gen_textures(GLsizei n, GLuint* textures);
 void fgl_delete_textures(GLsizei n, const GLuint* textures);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "fixedgl/enums_gl1.h"
+#include "fixedgl/lists.h"
 
 namespace {
 
@@ -57,24 +58,39 @@ FglMatrixStack& fgl_current_stack() {
 }
 
 void fgl_matrix_mode(GLenum mode) {
+    FGL_RECORD_OR_RUN(fgl_matrix_mode(mode));
     if (mode != GL_MODELVIEW && mode != GL_PROJECTION && mode != GL_TEXTURE) return fgl_set_error(GL_INVALID_ENUM);
     fgl_state_record().server.transform.matrix_mode = mode;
 }
 
-void fgl_load_identity() { fgl_current_stack().levels.back() = fgl_identity(); }
+void fgl_load_identity() {
+    FGL_RECORD_OR_RUN(fgl_load_identity());
+    fgl_current_stack().levels.back() = fgl_identity();
+}
 
 void fgl_load_matrixf(const GLfloat* m) {
+    if (fgl_compiling()) {
+        Mat4 copy;
+        std::copy(m, m + 16, copy.begin());
+        return fgl_record([=] { fgl_load_matrixf(copy.data()); });
+    }
     Mat4& top = fgl_current_stack().levels.back();
     std::copy(m, m + 16, top.begin());
 }
 
 void fgl_mult_matrixf(const GLfloat* m) {
+    if (fgl_compiling()) {
+        Mat4 copy;
+        std::copy(m, m + 16, copy.begin());
+        return fgl_record([=] { fgl_mult_matrixf(copy.data()); });
+    }
     Mat4 b;
     std::copy(m, m + 16, b.begin());
     multiply_current(b);
 }
 
 void fgl_translated(GLdouble x, GLdouble y, GLdouble z) {
+    FGL_RECORD_OR_RUN(fgl_translated(x, y, z));
     Mat4 t = fgl_identity();
     t[12] = float(x);
     t[13] = float(y);
@@ -84,6 +100,7 @@ void fgl_translated(GLdouble x, GLdouble y, GLdouble z) {
 void fgl_translatef(GLfloat x, GLfloat y, GLfloat z) { fgl_translated(x, y, z); }
 
 void fgl_rotated(GLdouble degrees, GLdouble x, GLdouble y, GLdouble z) {
+    FGL_RECORD_OR_RUN(fgl_rotated(degrees, x, y, z));
     const double length = std::sqrt(x * x + y * y + z * z);
     if (length == 0) return;  // GL leaves the matrix as it is for a zero axis
     x /= length;
@@ -99,6 +116,7 @@ void fgl_rotated(GLdouble degrees, GLdouble x, GLdouble y, GLdouble z) {
 void fgl_rotatef(GLfloat degrees, GLfloat x, GLfloat y, GLfloat z) { fgl_rotated(degrees, x, y, z); }
 
 void fgl_scaled(GLdouble x, GLdouble y, GLdouble z) {
+    FGL_RECORD_OR_RUN(fgl_scaled(x, y, z));
     Mat4 t = fgl_identity();
     t[0] = float(x);
     t[5] = float(y);
@@ -108,6 +126,7 @@ void fgl_scaled(GLdouble x, GLdouble y, GLdouble z) {
 void fgl_scalef(GLfloat x, GLfloat y, GLfloat z) { fgl_scaled(x, y, z); }
 
 void fgl_ortho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
+    FGL_RECORD_OR_RUN(fgl_ortho(l, r, b, t, n, f));
     if (l == r || b == t || n == f) return fgl_set_error(GL_INVALID_VALUE);
     const double m[4][4] = {{2 / (r - l), 0, 0, -(r + l) / (r - l)},
                             {0, 2 / (t - b), 0, -(t + b) / (t - b)},
@@ -117,6 +136,7 @@ void fgl_ortho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdou
 }
 
 void fgl_frustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
+    FGL_RECORD_OR_RUN(fgl_frustum(l, r, b, t, n, f));
     if (n <= 0 || f <= 0 || l == r || b == t || n == f) return fgl_set_error(GL_INVALID_VALUE);
     const double m[4][4] = {{2 * n / (r - l), 0, (r + l) / (r - l), 0},
                             {0, 2 * n / (t - b), (t + b) / (t - b), 0},
@@ -126,12 +146,14 @@ void fgl_frustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLd
 }
 
 void fgl_push_matrix() {
+    FGL_RECORD_OR_RUN(fgl_push_matrix());
     FglMatrixStack& stack = fgl_current_stack();
     if (stack.levels.size() >= stack.max_depth) return fgl_set_error(GL_STACK_OVERFLOW);
     stack.levels.push_back(stack.levels.back());
 }
 
 void fgl_pop_matrix() {
+    FGL_RECORD_OR_RUN(fgl_pop_matrix());
     FglMatrixStack& stack = fgl_current_stack();
     if (stack.levels.size() <= 1) return fgl_set_error(GL_STACK_UNDERFLOW);
     stack.levels.pop_back();
@@ -169,4 +191,20 @@ void fglu_look_at(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble c
                             {0, 0, 0, 1}};
     multiply_current(from_rows(m));
     fgl_translated(-ex, -ey, -ez);
+}
+
+std::array<float, 9> fgl_normal_matrix(const Mat4& m) {
+    // a(r, c) is row r, column c of the 3 x 3 block; the inverse transpose is the
+    // cofactor matrix divided by the determinant.
+    auto a = [&m](int r, int c) { return m[size_t(c * 4 + r)]; };
+    std::array<float, 9> cof{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+            cof[size_t(c * 3 + r)] = a(r1, c1) * a(r2, c2) - a(r1, c2) * a(r2, c1);
+        }
+    const float det = a(0, 0) * cof[0] + a(0, 1) * cof[3] + a(0, 2) * cof[6];
+    if (det == 0) return {};
+    for (float& v : cof) v /= det;
+    return cof;
 }

@@ -20,17 +20,53 @@ struct CachedProgram {
 };
 std::vector<CachedProgram> programs;  // few keys per show: a linear search is enough
 
+// Per-vertex lighting in eye space, as the fixed-function pipeline lights:
+// emission + ambient * model ambient + for each light attenuation * (ambient +
+// max(N.L, 0) * diffuse + (N.L > 0) * max(N.H, 0)^shininess * specular), with the
+// viewer at infinity (H = L + (0, 0, 1) normalised). Light positions are already
+// in eye space; w = 0 is a direction, otherwise a point whose distance attenuates.
+std::string lighting_source(const FglShaderKey& key) {
+    static const char* const tracked[] = {"", "ma = a_color; md = a_color;\n", "md = a_color;\n",
+                                          "ma = a_color;\n", "me = a_color;\n", "ms = a_color;\n"};
+    std::string s = "  vec3 n = u_normal_matrix * a_normal;\n";
+    if (key.normalize) s += "  n = normalize(n);\n";
+    s += "  vec3 eye = eye4.xyz / eye4.w;\n"
+         "  vec4 ma = u_material[0], md = u_material[1], ms = u_material[2], me = u_material[3];\n  ";
+    s += tracked[key.color_material];
+    s += "  vec3 c = me.rgb + ma.rgb * u_model_ambient.rgb;\n";
+    for (int i = 0; i < kFglLights; ++i) {
+        if (!(key.lights >> i & 1)) continue;
+        const std::string k = "[" + std::to_string(i) + "]";
+        s += "  {\n    vec4 p = u_light_position" + k + ";\n    vec3 l = normalize(p.xyz);\n    float att = 1.0;\n"
+             "    if (p.w != 0.0) {\n      vec3 d = p.xyz / p.w - eye;\n      float r = length(d);\n      l = d / r;\n"
+             "      vec3 k = u_light_attenuation" + k + ";\n      att = 1.0 / (k.x + k.y * r + k.z * r * r);\n    }\n"
+             "    float nl = max(dot(n, l), 0.0);\n"
+             "    vec3 term = ma.rgb * u_light_ambient" + k + ".rgb + nl * md.rgb * u_light_diffuse" + k + ".rgb;\n"
+             "    if (nl > 0.0) {\n      float nh = max(dot(n, normalize(l + vec3(0.0, 0.0, 1.0))), 0.0);\n"
+             "      float f = u_shininess == 0.0 ? 1.0 : pow(nh, u_shininess);\n"
+             "      term += f * ms.rgb * u_light_specular" + k + ".rgb;\n    }\n"
+             "    c += att * term;\n  }\n";
+    }
+    return s + "  v_color = vec4(clamp(c, 0.0, 1.0), clamp(md.a, 0.0, 1.0));\n";
+}
+
 std::string vertex_source(const FglShaderKey& key) {
+    const std::string flat = key.flat ? "flat " : "";
     std::string s = "#version 300 es\n"
                     "uniform mat4 u_mvp;\nuniform mat4 u_modelview;\nuniform mat4 u_texture_matrix;\n"
+                    "uniform mat3 u_normal_matrix;\nuniform vec4 u_light_ambient[8];\nuniform vec4 u_light_diffuse[8];\n"
+                    "uniform vec4 u_light_specular[8];\nuniform vec4 u_light_position[8];\n"
+                    "uniform vec3 u_light_attenuation[8];\nuniform vec4 u_material[4];\nuniform float u_shininess;\n"
+                    "uniform vec4 u_model_ambient;\n"
                     "layout(location = 0) in vec4 a_position;\nlayout(location = 1) in vec4 a_color;\n"
-                    "layout(location = 3) in vec4 a_tex0;\n"
-                    "out vec4 v_color;\nout vec4 v_tex0;\nout float v_eye_distance;\n"
+                    "layout(location = 2) in vec3 a_normal;\nlayout(location = 3) in vec4 a_tex0;\n" +
+                    flat + "out vec4 v_color;\nout vec4 v_tex0;\nout float v_eye_distance;\n"
                     "void main() {\n"
                     "  gl_Position = u_mvp * a_position;\n"
-                    "  v_color = a_color;\n";
+                    "  vec4 eye4 = u_modelview * a_position;\n";
+    s += key.lighting ? lighting_source(key) : "  v_color = a_color;\n";
     if (key.texture) s += "  v_tex0 = u_texture_matrix * a_tex0;\n";
-    if (key.fog) s += "  v_eye_distance = abs((u_modelview * a_position).z);\n";
+    if (key.fog) s += "  v_eye_distance = abs(eye4.z);\n";
     return s + "}\n";
 }
 
@@ -44,6 +80,7 @@ std::string fragment_source(const FglShaderKey& key) {
     std::string s = "#version 300 es\nprecision highp float;\n"
                     "uniform sampler2D u_sampler;\nuniform vec2 u_fog_range;\nuniform vec4 u_fog_color;\n"
                     "uniform float u_alpha_ref;\n"
+                    + std::string(key.flat ? "flat " : "") +
                     "in vec4 v_color;\nin vec4 v_tex0;\nin float v_eye_distance;\nout vec4 o_color;\n"
                     "void main() {\n"
                     "  vec4 c = v_color;\n";
@@ -103,6 +140,15 @@ FglProgram link(const FglShaderKey& key) {
     p.fog_color = glGetUniformLocation(p.program, "u_fog_color");
     p.alpha_ref = glGetUniformLocation(p.program, "u_alpha_ref");
     p.sampler = glGetUniformLocation(p.program, "u_sampler");
+    p.normal_matrix = glGetUniformLocation(p.program, "u_normal_matrix");
+    p.light_ambient = glGetUniformLocation(p.program, "u_light_ambient");
+    p.light_diffuse = glGetUniformLocation(p.program, "u_light_diffuse");
+    p.light_specular = glGetUniformLocation(p.program, "u_light_specular");
+    p.light_position = glGetUniformLocation(p.program, "u_light_position");
+    p.light_attenuation = glGetUniformLocation(p.program, "u_light_attenuation");
+    p.material = glGetUniformLocation(p.program, "u_material");
+    p.shininess = glGetUniformLocation(p.program, "u_shininess");
+    p.model_ambient = glGetUniformLocation(p.program, "u_model_ambient");
     return p;
 }
 
@@ -119,6 +165,18 @@ FglShaderKey fgl_shader_key(const FglServer& s, bool has_color, bool has_alpha) 
     key.fog = s.fog.enabled && s.fog.mode == GL_LINEAR;
     if (s.color.alpha_test && s.color.alpha_func >= GL_NEVER && s.color.alpha_func <= GL_ALWAYS)
         key.alpha_test = uint8_t(s.color.alpha_func - GL_NEVER + 1);
+    key.flat = s.lighting.shade_model == GL_FLAT;
+    if (s.lighting.enabled) {
+        key.lighting = 1;  // with no light on, the colour is emission plus the global ambient
+        for (int i = 0; i < kFglLights; ++i)
+            if (s.lighting.lights[i].enabled) key.lights |= uint8_t(1u << i);
+        key.normalize = s.transform.normalize;
+        if (s.lighting.color_material) {
+            static const GLenum modes[] = {GL_AMBIENT_AND_DIFFUSE, GL_DIFFUSE, GL_AMBIENT, GL_EMISSION, GL_SPECULAR};
+            for (int m = 0; m < 5; ++m)
+                if (s.lighting.color_material_mode == modes[m]) key.color_material = uint8_t(m + 1);
+        }
+    }
     return key;
 }
 

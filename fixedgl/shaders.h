@@ -14,6 +14,11 @@ struct FglShaderKey {
     uint8_t texture_has_color = 0, texture_has_alpha = 0;  // the bound texture's base format
     uint8_t fog = 0;         // 0 off, 1 linear
     uint8_t alpha_test = 0;  // 0 off; else the comparison minus GL_NEVER plus one
+    uint8_t lighting = 0;    // GL_LIGHTING on
+    uint8_t lights = 0;      // with lighting on, bit i set for each enabled GL_LIGHTi
+    uint8_t color_material = 0;  // 0 off; 1 ambient and diffuse, 2 diffuse, 3 ambient, 4 emission, 5 specular
+    uint8_t normalize = 0;   // GL_NORMALIZE: eye-space normals made unit length (GL_RESCALE_NORMAL scales the normal matrix)
+    uint8_t flat = 0;        // glShadeModel(GL_FLAT): the colour is not interpolated
     bool operator==(const FglShaderKey&) const = default;
 };
 
@@ -22,6 +27,8 @@ struct FglProgram {
     GLuint program = 0;
     GLint mvp = -1, modelview = -1, texture_matrix = -1, fog_range = -1, fog_color = -1, alpha_ref = -1,
           sampler = -1;
+    GLint normal_matrix = -1, light_ambient = -1, light_diffuse = -1, light_specular = -1, light_position = -1,
+          light_attenuation = -1, material = -1, shininess = -1, model_ambient = -1;
 };
 
 // The key for the state in force, with the bound texture's format bits given.

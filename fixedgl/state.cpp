@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "fixedgl/enums_gl1.h"
+#include "fixedgl/lists.h"
 #include "fixedgl/matrix.h"
 #include "fixedgl/state.h"
 
@@ -120,16 +121,20 @@ void fgl_set_error(GLenum err) {
 void fgl_reset(int width, int height) {
     state = make_default_state(width, height);
     state_made = true;
+    fgl_forget_lists();  // a fresh context has none
 }
 
 // ---- Enables ------------------------------------------------------------------
 
 void fgl_enable(GLenum cap) {
+    FGL_RECORD_OR_RUN(fgl_enable(cap));
     if (bool* flag = enable_flag(fgl_state_record().server, cap)) *flag = true;
     else fgl_set_error(GL_INVALID_ENUM);
+    if (cap == GL_COLOR_MATERIAL) fgl_track_color_material();
 }
 
 void fgl_disable(GLenum cap) {
+    FGL_RECORD_OR_RUN(fgl_disable(cap));
     if (bool* flag = enable_flag(fgl_state_record().server, cap)) *flag = false;
     else fgl_set_error(GL_INVALID_ENUM);
 }
@@ -153,6 +158,7 @@ void fgl_disable_client_state(GLenum array) {
 // ---- Colour and depth buffer, rasterisation ------------------------------------
 
 void fgl_alpha_func(GLenum func, GLclampf ref) {
+    FGL_RECORD_OR_RUN(fgl_alpha_func(func, ref));
     fgl_state_record().server.color.alpha_func = func;
     state.server.color.alpha_ref = std::clamp(ref, 0.0f, 1.0f);
 }
@@ -160,6 +166,7 @@ void fgl_alpha_func(GLenum func, GLclampf ref) {
 void fgl_blend_func(GLenum src, GLenum dst) { fgl_blend_func_separate_ext(src, dst, src, dst); }
 
 void fgl_blend_func_separate_ext(GLenum src_rgb, GLenum dst_rgb, GLenum src_alpha, GLenum dst_alpha) {
+    FGL_RECORD_OR_RUN(fgl_blend_func_separate_ext(src_rgb, dst_rgb, src_alpha, dst_alpha));
     FglColorBuffer& c = fgl_state_record().server.color;
     c.blend_src_rgb = src_rgb;
     c.blend_dst_rgb = dst_rgb;
@@ -167,46 +174,68 @@ void fgl_blend_func_separate_ext(GLenum src_rgb, GLenum dst_rgb, GLenum src_alph
     c.blend_dst_alpha = dst_alpha;
 }
 
-void fgl_depth_func(GLenum func) { fgl_state_record().server.depth.func = func; }
-void fgl_depth_mask(GLboolean flag) { fgl_state_record().server.depth.mask = flag != GL_FALSE; }
+void fgl_depth_func(GLenum func) {
+    FGL_RECORD_OR_RUN(fgl_depth_func(func));
+    fgl_state_record().server.depth.func = func;
+}
+void fgl_depth_mask(GLboolean flag) {
+    FGL_RECORD_OR_RUN(fgl_depth_mask(flag));
+    fgl_state_record().server.depth.mask = flag != GL_FALSE;
+}
 
 void fgl_color_mask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+    FGL_RECORD_OR_RUN(fgl_color_mask(r, g, b, a));
     fgl_state_record().server.color.color_mask = {r != GL_FALSE, g != GL_FALSE, b != GL_FALSE, a != GL_FALSE};
 }
 
-void fgl_cull_face(GLenum mode) { fgl_state_record().server.polygon.cull_face = mode; }
-void fgl_shade_model(GLenum mode) { fgl_state_record().server.lighting.shade_model = mode; }
+void fgl_cull_face(GLenum mode) {
+    FGL_RECORD_OR_RUN(fgl_cull_face(mode));
+    fgl_state_record().server.polygon.cull_face = mode;
+}
+void fgl_shade_model(GLenum mode) {
+    FGL_RECORD_OR_RUN(fgl_shade_model(mode));
+    fgl_state_record().server.lighting.shade_model = mode;
+}
 
 void fgl_line_width(GLfloat width) {
+    FGL_RECORD_OR_RUN(fgl_line_width(width));
     if (width <= 0) fgl_set_error(GL_INVALID_VALUE);
     else fgl_state_record().server.line.width = width;
 }
 
 void fgl_viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    FGL_RECORD_OR_RUN(fgl_viewport(x, y, width, height));
     if (width < 0 || height < 0) fgl_set_error(GL_INVALID_VALUE);
     else fgl_state_record().server.viewport.box = {x, y, width, height};
 }
 
 void fgl_scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    FGL_RECORD_OR_RUN(fgl_scissor(x, y, width, height));
     if (width < 0 || height < 0) fgl_set_error(GL_INVALID_VALUE);
     else fgl_state_record().server.scissor.box = {x, y, width, height};
 }
 
 void fgl_depth_range(GLclampd near_value, GLclampd far_value) {
+    FGL_RECORD_OR_RUN(fgl_depth_range(near_value, far_value));
     fgl_state_record().server.viewport.near = std::clamp(near_value, 0.0, 1.0);
     state.server.viewport.far = std::clamp(far_value, 0.0, 1.0);
 }
 
 void fgl_clear_color(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
+    FGL_RECORD_OR_RUN(fgl_clear_color(r, g, b, a));
     fgl_state_record().server.color.clear_color = {std::clamp(r, 0.0f, 1.0f), std::clamp(g, 0.0f, 1.0f),
                                                    std::clamp(b, 0.0f, 1.0f), std::clamp(a, 0.0f, 1.0f)};
 }
 
-void fgl_clear_depth(GLclampd depth) { fgl_state_record().server.depth.clear = std::clamp(depth, 0.0, 1.0); }
+void fgl_clear_depth(GLclampd depth) {
+    FGL_RECORD_OR_RUN(fgl_clear_depth(depth));
+    fgl_state_record().server.depth.clear = std::clamp(depth, 0.0, 1.0);
+}
 
 // ---- Fog -------------------------------------------------------------------------
 
 void fgl_fogf(GLenum pname, GLfloat param) {
+    FGL_RECORD_OR_RUN(fgl_fogf(pname, param));
     FglFog& fog = fgl_state_record().server.fog;
     switch (pname) {
     case GL_FOG_MODE: fog.mode = GLenum(param); break;
@@ -220,6 +249,10 @@ void fgl_fogf(GLenum pname, GLfloat param) {
 void fgl_fogi(GLenum pname, GLint param) { fgl_fogf(pname, GLfloat(param)); }
 
 void fgl_fogfv(GLenum pname, const GLfloat* params) {
+    if (fgl_compiling()) {
+        const Vec4 v = fgl_copy_params(params, pname == GL_FOG_COLOR ? 4 : 1);
+        return fgl_record([=] { fgl_fogfv(pname, v.data()); });
+    }
     if (pname == GL_FOG_COLOR) fgl_state_record().server.fog.color = vec4_of(params);
     else fgl_fogf(pname, params[0]);
 }
@@ -227,6 +260,7 @@ void fgl_fogfv(GLenum pname, const GLfloat* params) {
 // ---- Lights and material ----------------------------------------------------------
 
 void fgl_lightf(GLenum light, GLenum pname, GLfloat param) {
+    FGL_RECORD_OR_RUN(fgl_lightf(light, pname, param));
     FglLight* l = light_of(light);
     if (!l) return;
     switch (pname) {
@@ -240,6 +274,10 @@ void fgl_lightf(GLenum light, GLenum pname, GLfloat param) {
 }
 
 void fgl_lightfv(GLenum light, GLenum pname, const GLfloat* params) {
+    if (fgl_compiling()) {
+        const Vec4 v = fgl_copy_params(params, pname == GL_SPOT_DIRECTION ? 3 : pname >= GL_AMBIENT && pname <= GL_POSITION ? 4 : 1);
+        return fgl_record([=] { fgl_lightfv(light, pname, v.data()); });
+    }
     fgl_state_record();
     FglLight* l = light_of(light);
     if (!l) return;
@@ -279,6 +317,7 @@ void fgl_get_lightfv(GLenum light, GLenum pname, GLfloat* params) {
 }
 
 void fgl_light_modeli(GLenum pname, GLint param) {
+    FGL_RECORD_OR_RUN(fgl_light_modeli(pname, param));
     FglLighting& l = fgl_state_record().server.lighting;
     if (pname == GL_LIGHT_MODEL_LOCAL_VIEWER) l.local_viewer = param != 0;
     else if (pname == GL_LIGHT_MODEL_TWO_SIDE) l.two_side = param != 0;
@@ -286,11 +325,19 @@ void fgl_light_modeli(GLenum pname, GLint param) {
 }
 
 void fgl_light_modelfv(GLenum pname, const GLfloat* params) {
+    if (fgl_compiling()) {
+        const Vec4 v = fgl_copy_params(params, pname == GL_LIGHT_MODEL_AMBIENT ? 4 : 1);
+        return fgl_record([=] { fgl_light_modelfv(pname, v.data()); });
+    }
     if (pname == GL_LIGHT_MODEL_AMBIENT) fgl_state_record().server.lighting.model_ambient = vec4_of(params);
     else fgl_light_modeli(pname, GLint(params[0]));
 }
 
 void fgl_materialfv(GLenum face, GLenum pname, const GLfloat* params) {
+    if (fgl_compiling()) {
+        const Vec4 v = fgl_copy_params(params, pname == GL_SHININESS ? 1 : 4);
+        return fgl_record([=] { fgl_materialfv(face, pname, v.data()); });
+    }
     FglLighting& l = fgl_state_record().server.lighting;
     for (int side = 0; side < 2; ++side) {
         if ((side == 0 && face == GL_BACK) || (side == 1 && face == GL_FRONT)) continue;
@@ -313,13 +360,35 @@ void fgl_materialf(GLenum face, GLenum pname, GLfloat param) {
 }
 
 void fgl_color_material(GLenum face, GLenum mode) {
+    FGL_RECORD_OR_RUN(fgl_color_material(face, mode));
     fgl_state_record().server.lighting.color_material_face = face;
     state.server.lighting.color_material_mode = mode;
+    fgl_track_color_material();
+}
+
+void fgl_track_color_material() {
+    FglLighting& l = fgl_state_record().server.lighting;
+    if (!l.color_material) return;
+    const Vec4& c = state.server.current.color;
+    for (int side = 0; side < 2; ++side) {
+        if ((side == 0 && l.color_material_face == GL_BACK) || (side == 1 && l.color_material_face == GL_FRONT))
+            continue;
+        FglMaterial& m = l.material[side];
+        switch (l.color_material_mode) {
+        case GL_AMBIENT_AND_DIFFUSE: m.ambient = m.diffuse = c; break;
+        case GL_DIFFUSE: m.diffuse = c; break;
+        case GL_AMBIENT: m.ambient = c; break;
+        case GL_EMISSION: m.emission = c; break;
+        case GL_SPECULAR: m.specular = c; break;
+        default: break;
+        }
+    }
 }
 
 // ---- Texture environment and texgen ------------------------------------------------
 
 void fgl_tex_envi(GLenum target, GLenum pname, GLint param) {
+    FGL_RECORD_OR_RUN(fgl_tex_envi(target, pname, param));
     fgl_state_record();
     if (target != GL_TEXTURE_ENV) return fgl_set_error(GL_INVALID_ENUM);
     FglTexEnv& env = active_unit().env;
@@ -341,12 +410,17 @@ void fgl_tex_envi(GLenum target, GLenum pname, GLint param) {
 }
 
 void fgl_tex_envfv(GLenum target, GLenum pname, const GLfloat* params) {
+    if (fgl_compiling()) {
+        const Vec4 v = fgl_copy_params(params, pname == GL_TEXTURE_ENV_COLOR ? 4 : 1);
+        return fgl_record([=] { fgl_tex_envfv(target, pname, v.data()); });
+    }
     fgl_state_record();
     if (target == GL_TEXTURE_ENV && pname == GL_TEXTURE_ENV_COLOR) active_unit().env.color = vec4_of(params);
     else fgl_tex_envi(target, pname, GLint(params[0]));
 }
 
 void fgl_tex_geni(GLenum coord, GLenum pname, GLint param) {
+    FGL_RECORD_OR_RUN(fgl_tex_geni(coord, pname, param));
     fgl_state_record();
     if (pname != GL_TEXTURE_GEN_MODE) return fgl_set_error(GL_INVALID_ENUM);
     if (coord == GL_S) active_unit().gen_mode_s = GLenum(param);
@@ -355,6 +429,7 @@ void fgl_tex_geni(GLenum coord, GLenum pname, GLint param) {
 }
 
 void fgl_active_texture_arb(GLenum unit) {
+    FGL_RECORD_OR_RUN(fgl_active_texture_arb(unit));
     if (unit < GL_TEXTURE0_ARB || unit >= GL_TEXTURE0_ARB + kFglUnits) return fgl_set_error(GL_INVALID_ENUM);
     fgl_state_record().server.texture.active = unit;
     state.client.arrays.client_active = unit;  // the demo never sets the two apart
@@ -373,11 +448,13 @@ void fgl_pixel_storei(GLenum pname, GLint param) {
 // ---- Attribute stacks ----------------------------------------------------------------
 
 void fgl_push_attrib(GLbitfield mask) {
+    FGL_RECORD_OR_RUN(fgl_push_attrib(mask));
     if (fgl_state_record().attrib_stack.size() >= kFglAttribDepth) return fgl_set_error(GL_STACK_OVERFLOW);
     state.attrib_stack.push_back({mask, state.server});
 }
 
 void fgl_pop_attrib() {
+    FGL_RECORD_OR_RUN(fgl_pop_attrib());
     if (fgl_state_record().attrib_stack.empty()) return fgl_set_error(GL_STACK_UNDERFLOW);
     const FglAttribLevel level = state.attrib_stack.back();
     state.attrib_stack.pop_back();

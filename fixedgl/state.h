@@ -207,3 +207,6 @@ FglState& fgl_state_record();
 void fgl_set_error(GLenum err);
 // The matrix stack glMatrixMode currently selects.
 FglMatrixStack& fgl_current_stack();
+// With GL_COLOR_MATERIAL on, copies the current colour into the material fields
+// glColorMaterial names (GL keeps them after the tracking is turned off).
+void fgl_track_color_material();

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "fixedgl/enums_gl1.h"
+#include "fixedgl/lists.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void fgl_delete_textures(GLsizei n, const GLuint* textures) {
 }
 
 void fgl_bind_texture(GLenum target, GLuint texture) {
+    FGL_RECORD_OR_RUN(fgl_bind_texture(target, texture));
     FglState& s = fgl_state_record();
     FglTexUnit& unit = s.server.texture.units[s.server.texture.active - GL_TEXTURE0_ARB];
     if (target == GL_TEXTURE_2D) unit.binding_2d = texture;
@@ -92,12 +94,14 @@ void fgl_tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei 
 }
 
 void fgl_tex_parameteri(GLenum target, GLenum pname, GLint param) {
+    FGL_RECORD_OR_RUN(fgl_tex_parameteri(target, pname, param));
     if (target != GL_TEXTURE_2D) return fgl_set_error(GL_INVALID_ENUM);
     bind_active(fgl_state_record());
     glTexParameteri(GL_TEXTURE_2D, pname, es_parameter(pname, param));
 }
 
 void fgl_tex_parameterf(GLenum target, GLenum pname, GLfloat param) {
+    FGL_RECORD_OR_RUN(fgl_tex_parameterf(target, pname, param));
     if (pname == GL_TEXTURE_MAX_ANISOTROPY_EXT) return;  // ES 3.0 has no anisotropic filtering; plain sampling stands
     fgl_tex_parameteri(target, pname, GLint(param));
 }

@@ -184,6 +184,63 @@ TEST(FixedglMatrices, SameAsThePlatform) {
     for (int i = 0; i < 32; ++i) EXPECT_NEAR(layer[i], platform[i], 1e-4 * (1 + std::abs(platform[i]))) << i;
 }
 
+// The list calls GL reports as errors, and the calls that must do nothing.
+TEST(FixedglLists, MisuseIsReportedAndHarmless) {
+    if (!fresh_layer()) GTEST_SKIP() << "no OpenGL ES 3 context";
+    const GLuint first = fgl_gen_lists(2);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(fgl_gen_lists(1), first + 2);  // contiguous, never reused
+    EXPECT_EQ(fgl_gen_lists(0), 0u);
+    struct Case {
+        const char* what;
+        void (*calls)(GLuint list);
+        GLenum error;
+    };
+    const Case cases[] = {
+        {"glEndList outside a list", [](GLuint) { fgl_end_list(); }, GL_INVALID_OPERATION},
+        {"glNewList inside a list", [](GLuint l) { fgl_new_list(l, GL_COMPILE); fgl_new_list(l + 1, GL_COMPILE); fgl_end_list(); }, GL_INVALID_OPERATION},
+        {"glNewList of name 0", [](GLuint) { fgl_new_list(0, GL_COMPILE); }, GL_INVALID_VALUE},
+        {"glNewList with a bad mode", [](GLuint l) { fgl_new_list(l, GL_QUADS); }, GL_INVALID_ENUM},
+        {"glCallList of an unknown name", [](GLuint) { fgl_call_list(999); }, GL_NO_ERROR},
+        {"a list that calls itself", [](GLuint l) { fgl_new_list(l, GL_COMPILE); fgl_translatef(1, 0, 0); fgl_call_list(l); fgl_end_list(); fgl_call_list(l); }, GL_NO_ERROR},
+    };
+    for (const Case& c : cases) {
+        fgl_reset(640, 480);
+        c.calls(fgl_gen_lists(2));
+        EXPECT_EQ(fgl_get_error(), c.error) << c.what;
+    }
+    // The self-calling list ran as deep as GL lets lists nest (64) and stopped.
+    EXPECT_FLOAT_EQ(fgl_state_record().modelview.levels.back()[12], 64.0f);
+}
+
+// A recorded call keeps its arguments' data, not the caller's pointer; GL_COMPILE
+// changes nothing until the list is called, GL_COMPILE_AND_EXECUTE does both.
+TEST(FixedglLists, RecordsArgumentsAndRunsOnlyWhenAsked) {
+    if (!fresh_layer()) GTEST_SKIP() << "no OpenGL ES 3 context";
+    GLfloat colour[4] = {0.25f, 0.5f, 0.75f, 1};
+    const GLuint list = fgl_gen_lists(1);
+    const FglServer before = fgl_state_record().server;
+    fgl_new_list(list, GL_COMPILE);
+    fgl_materialfv(GL_FRONT_AND_BACK, GL_EMISSION, colour);
+    fgl_shade_model(GL_FLAT);
+    fgl_end_list();
+    colour[0] = 0;  // the caller reuses its array
+    EXPECT_TRUE(fgl_state_record().server == before);  // compiling changed nothing
+    fgl_call_list(list);
+    EXPECT_EQ(fgl_state_record().server.lighting.material[0].emission, (Vec4{0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(fgl_state_record().server.lighting.shade_model, GLenum(GL_FLAT));
+    fgl_reset(640, 480);
+    const GLuint both = fgl_gen_lists(1);
+    fgl_new_list(both, GL_COMPILE_AND_EXECUTE);
+    fgl_shade_model(GL_FLAT);
+    fgl_end_list();
+    EXPECT_EQ(fgl_state_record().server.lighting.shade_model, GLenum(GL_FLAT));
+    fgl_shade_model(GL_SMOOTH);
+    fgl_call_list(both);
+    EXPECT_EQ(fgl_state_record().server.lighting.shade_model, GLenum(GL_FLAT));
+    EXPECT_EQ(fgl_get_error(), GLenum(GL_NO_ERROR));
+}
+
 struct Difference {
     int outliers = 0;  // pixels with a channel more than two levels apart
     int largest = 0;   // the largest channel difference
@@ -223,6 +280,17 @@ TEST_P(FixedglPicture, MatchesThePlatform) {
     const std::vector<uint8_t> got = egl_read_rgba();
     EXPECT_GT(drawn_pixels(expected), 640 * 480 / 20);
     const Difference d = compare(expected, got);
+    if (const char* folder = std::getenv("FIXEDGL_DUMP")) {  // both pictures as PPM files
+        for (const auto& [side, rgba] : {std::pair{"reference", &expected}, std::pair{"layer", &got}}) {
+            const std::string path = std::string(folder) + "/" + layer::kPictures[i].name + "_" + side + ".ppm";
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fprintf(f, "P6 640 480 255\n");
+                for (int y = 0; y < 480; ++y)  // rows are top-down already
+                    for (int x = 0; x < 640; ++x) std::fwrite(rgba->data() + (y * 640 + x) * 4, 1, 3, f);
+                std::fclose(f);
+            }
+        }
+    }
     EXPECT_LE(d.outliers, layer::kPictures[i].outliers) << "largest difference " << d.largest;
     std::printf("%s: %d pixels drawn, %d outliers, largest difference %d\n", layer::kPictures[i].name,
                 drawn_pixels(expected), d.outliers, d.largest);

@@ -172,6 +172,10 @@
 #define glPushMatrix fgl_push_matrix
 #define glPopMatrix fgl_pop_matrix
 #define glBegin fgl_begin
+#define glGenLists fgl_gen_lists
+#define glNewList fgl_new_list
+#define glEndList fgl_end_list
+#define glCallList fgl_call_list
 #define glEnd fgl_end
 #define glVertex2f fgl_vertex2f
 #define glVertex2i fgl_vertex2i
