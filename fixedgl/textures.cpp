@@ -16,6 +16,11 @@ namespace {
 
 std::unordered_map<GLuint, GLenum> formats;  // texture name -> base format of level 0
 
+struct Sampling {
+    GLenum wrap_s = GL_REPEAT, wrap_t = GL_REPEAT, mag_filter = GL_LINEAR;
+};
+std::unordered_map<GLuint, Sampling> sampling;  // texture name -> the GL 1.x wrap modes and magnification filter
+
 bool known_format(GLenum format) {
     return format == GL_RGBA || format == GL_RGB || format == GL_ALPHA || format == GL_LUMINANCE ||
            format == GL_LUMINANCE_ALPHA;
@@ -47,7 +52,16 @@ GLenum fgl_texture_format(GLuint texture) {
     return it == formats.end() ? GLenum(GL_RGBA) : it->second;
 }
 
-void fgl_forget_textures() { formats.clear(); }
+int fgl_texture_clamp_bits(GLuint texture) {
+    const auto it = sampling.find(texture);
+    if (it == sampling.end() || it->second.mag_filter != GL_LINEAR) return 0;  // nearest never reaches the border
+    return (it->second.wrap_s == GL_CLAMP ? 1 : 0) | (it->second.wrap_t == GL_CLAMP ? 2 : 0);
+}
+
+void fgl_forget_textures() {
+    formats.clear();
+    sampling.clear();
+}
 
 void fgl_gen_textures(GLsizei n, GLuint* textures) {
     if (n < 0) return fgl_set_error(GL_INVALID_VALUE);
@@ -59,6 +73,7 @@ void fgl_delete_textures(GLsizei n, const GLuint* textures) {
     FglState& s = fgl_state_record();
     for (GLsizei i = 0; i < n; ++i) {
         formats.erase(textures[i]);
+        sampling.erase(textures[i]);
         // A deleted texture that is bound reverts to the default one, as in GL.
         for (FglTexUnit& unit : s.server.texture.units) {
             if (unit.binding_2d == textures[i]) unit.binding_2d = 0;
@@ -96,7 +111,13 @@ void fgl_tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei 
 void fgl_tex_parameteri(GLenum target, GLenum pname, GLint param) {
     FGL_RECORD_OR_RUN(fgl_tex_parameteri(target, pname, param));
     if (target != GL_TEXTURE_2D) return fgl_set_error(GL_INVALID_ENUM);
-    bind_active(fgl_state_record());
+    const FglState& s = fgl_state_record();
+    const GLuint texture = s.server.texture.units[s.server.texture.active - GL_TEXTURE0_ARB].binding_2d;
+    Sampling& kept = sampling[texture];
+    if (pname == GL_TEXTURE_WRAP_S) kept.wrap_s = GLenum(param);
+    if (pname == GL_TEXTURE_WRAP_T) kept.wrap_t = GLenum(param);
+    if (pname == GL_TEXTURE_MAG_FILTER) kept.mag_filter = GLenum(param);
+    bind_active(s);
     glTexParameteri(GL_TEXTURE_2D, pname, es_parameter(pname, param));
 }
 
