@@ -79,7 +79,7 @@ void apply_draw_state(const FglState& state) {
     set_enabled(GL_STENCIL_TEST, s.stencil_test);
     glLineWidth(s.line.width);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, s.texture.units[0].binding_2d);
+    glBindTexture(GL_TEXTURE_2D, fgl_unit_texture(s.texture.units[0]));
 }
 
 // The lights and the front material as uniforms (the demo lights one side only).
@@ -122,11 +122,12 @@ void apply_lighting(const FglServer& s, const Mat4& modelview, const FglProgram&
 // Binds and fills the program for the state in force; false when none could be made.
 bool apply_program(const FglState& state) {
     const FglServer& s = state.server;
-    const GLenum format = fgl_texture_format(s.texture.units[0].binding_2d);
+    const GLuint texture = fgl_unit_texture(s.texture.units[0]);
+    const GLenum format = fgl_texture_format(texture);
     const bool has_color = format != GL_ALPHA;
     const bool has_alpha = format == GL_RGBA || format == GL_ALPHA || format == GL_LUMINANCE_ALPHA;
     const FglProgram& p = fgl_program_for(
-        fgl_shader_key(s, has_color, has_alpha, fgl_texture_clamp_bits(s.texture.units[0].binding_2d)));
+        fgl_shader_key(s, has_color, has_alpha, fgl_texture_clamp_bits(texture)));
     if (!p.program) return false;
     glUseProgram(p.program);
     const Mat4& modelview = state.modelview.levels.back();

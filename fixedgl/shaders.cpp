@@ -102,11 +102,12 @@ std::string fog_and_alpha(const FglShaderKey& key);
 // share, max(1/2 - u, u - (size - 1/2), 0) per clamped axis with u the texel
 // coordinate held to [0, size], fades the texel toward the border.
 std::string sample_source(const FglShaderKey& key) {
-    if (!key.clamp) return "  vec4 t = texture(u_sampler, v_tex0.st / v_tex0.q);\n";
-    std::string s = "  vec2 st = v_tex0.st / v_tex0.q;\n  vec2 size = vec2(textureSize(u_sampler, 0));\n"
+    std::string s = key.one_d ? "  vec2 st = vec2(v_tex0.s / v_tex0.q, 0.5);\n" : "  vec2 st = v_tex0.st / v_tex0.q;\n";
+    if (!key.clamp) return s + "  vec4 t = texture(u_sampler, st);\n";
+    s += "  vec2 size = vec2(textureSize(u_sampler, 0));\n"
                     "  float inside = 1.0;\n";
     for (int axis = 0; axis < 2; ++axis) {
-        if (!(key.clamp >> axis & 1)) continue;
+        if (!(key.clamp >> axis & 1) || (axis == 1 && key.one_d)) continue;
         const std::string c = axis ? "st.y" : "st.x", n = axis ? "size.y" : "size.x";
         s += "  { float u = clamp(" + c + ", 0.0, 1.0) * " + n + ";\n"
              "    inside *= 1.0 - max(max(0.5 - u, u - (" + n + " - 0.5)), 0.0);\n"
@@ -241,7 +242,9 @@ FglProgram link(const FglShaderKey& key) {
 FglShaderKey fgl_shader_key(const FglServer& s, bool has_color, bool has_alpha, int clamp_bits) {
     FglShaderKey key;
     const FglTexUnit& unit0 = s.texture.units[0];
-    if (unit0.enabled_2d && unit0.binding_2d != 0) {
+    bool one_d = false;
+    if (fgl_unit_texture(unit0, &one_d) != 0) {
+        key.one_d = one_d;
         key.texture = unit0.env.mode == GL_REPLACE ? 2 : unit0.env.mode == GL_COMBINE ? 3 : 1;
         if (key.texture == 3) key.combine = unit0.env;
         key.texture_has_color = has_color;

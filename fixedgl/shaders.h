@@ -21,6 +21,7 @@ struct FglShaderKey {
     uint8_t flat = 0;        // glShadeModel(GL_FLAT): the colour is not interpolated
     uint8_t gen_s = 0, gen_t = 0;  // unit-0 texgen: 0 off, 1 GL_SPHERE_MAP, 2 GL_REFLECTION_MAP
     uint8_t clamp = 0;       // GL_CLAMP with linear filtering: bit 0 on s, bit 1 on t (border blended in)
+    uint8_t one_d = 0;       // the unit-0 texture is 1-D (an N x 1 image sampled on its middle row)
     FglTexEnv combine{};     // with texture == 3 (GL_COMBINE), the unit-0 environment; default otherwise
     bool operator==(const FglShaderKey&) const = default;
 };
