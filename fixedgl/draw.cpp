@@ -79,7 +79,7 @@ void apply_draw_state(const FglState& state) {
     set_enabled(GL_STENCIL_TEST, s.stencil_test);
     glLineWidth(s.line.width);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, s.texture.units[0].binding_2d);
+    glBindTexture(GL_TEXTURE_2D, fgl_unit_texture(s.texture.units[0]));
 }
 
 // The lights and the front material as uniforms (the demo lights one side only).
@@ -122,10 +122,12 @@ void apply_lighting(const FglServer& s, const Mat4& modelview, const FglProgram&
 // Binds and fills the program for the state in force; false when none could be made.
 bool apply_program(const FglState& state) {
     const FglServer& s = state.server;
-    const GLenum format = fgl_texture_format(s.texture.units[0].binding_2d);
+    const GLuint texture = fgl_unit_texture(s.texture.units[0]);
+    const GLenum format = fgl_texture_format(texture);
     const bool has_color = format != GL_ALPHA;
     const bool has_alpha = format == GL_RGBA || format == GL_ALPHA || format == GL_LUMINANCE_ALPHA;
-    const FglProgram& p = fgl_program_for(fgl_shader_key(s, has_color, has_alpha));
+    const FglProgram& p = fgl_program_for(
+        fgl_shader_key(s, has_color, has_alpha, fgl_texture_clamp_bits(texture)));
     if (!p.program) return false;
     glUseProgram(p.program);
     const Mat4& modelview = state.modelview.levels.back();
@@ -138,7 +140,12 @@ bool apply_program(const FglState& state) {
     if (p.fog_color >= 0) glUniform4fv(p.fog_color, 1, s.fog.color.data());
     if (p.alpha_ref >= 0) glUniform1f(p.alpha_ref, s.color.alpha_ref);
     if (p.sampler >= 0) glUniform1i(p.sampler, 0);
+    if (p.env_color >= 0) glUniform4fv(p.env_color, 1, s.texture.units[0].env.color.data());
     if (p.material >= 0) apply_lighting(s, modelview, p);
+    else if (p.normal_matrix >= 0) {  // texgen without lighting still needs eye-space normals
+        const std::array<float, 9> normal = fgl_normal_matrix(modelview);
+        glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, normal.data());
+    }
     return true;
 }
 

@@ -135,6 +135,8 @@ void fgl_delete_textures(GLsizei n, const GLuint* textures);
 void fgl_bind_texture(GLenum target, GLuint texture);  // GL_TEXTURE_2D on the active unit
 void fgl_tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
                      GLint border, GLenum format, GLenum type, const GLvoid* pixels);  // RGBA, RGB, LUMINANCE(_ALPHA), ALPHA bytes
+void fgl_tex_image1d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLint border,
+                     GLenum format, GLenum type, const GLvoid* pixels);  // as a width x 1 2-D image
 void fgl_tex_parameteri(GLenum target, GLenum pname, GLint param);  // filters and wraps
 void fgl_tex_parameterf(GLenum target, GLenum pname, GLfloat param);
 }

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr GLenum kAddSigned = 0x8574, kSubtract = 0x84E7;  // GL_ADD_SIGNED, GL_SUBTRACT
+
 struct CachedProgram {
     FglShaderKey key;
     FglProgram program;
@@ -50,6 +52,22 @@ std::string lighting_source(const FglShaderKey& key) {
     return s + "  v_color = vec4(clamp(c, 0.0, 1.0), clamp(md.a, 0.0, 1.0));\n";
 }
 
+// Sphere and reflection maps from the eye-space unit vector to the vertex u and
+// the unit eye-space normal n: r = u - 2 n (n.u); the sphere map takes
+// r.xy / m + 1/2 with m = 2 |r + (0, 0, 1)|, the reflection map r itself.
+std::string texgen_source(const FglShaderKey& key) {
+    std::string s = "  vec4 tc = a_tex0;\n";
+    if (!key.gen_s && !key.gen_t) return s;
+    s += "  vec3 gu = normalize(eye4.xyz / eye4.w);\n  vec3 gn = normalize(u_normal_matrix * a_normal);\n"
+         "  vec3 gr = gu - 2.0 * gn * dot(gn, gu);\n"
+         "  float gm = 2.0 * length(gr + vec3(0.0, 0.0, 1.0));\n";
+    static const char* const s_by_mode[] = {"", "gr.x / gm + 0.5", "gr.x"};
+    static const char* const t_by_mode[] = {"", "gr.y / gm + 0.5", "gr.y"};
+    if (key.gen_s) s += std::string("  tc.s = ") + s_by_mode[key.gen_s] + ";\n";
+    if (key.gen_t) s += std::string("  tc.t = ") + t_by_mode[key.gen_t] + ";\n";
+    return s;
+}
+
 std::string vertex_source(const FglShaderKey& key) {
     const std::string flat = key.flat ? "flat " : "";
     std::string s = "#version 300 es\n"
@@ -65,7 +83,7 @@ std::string vertex_source(const FglShaderKey& key) {
                     "  gl_Position = u_mvp * a_position;\n"
                     "  vec4 eye4 = u_modelview * a_position;\n";
     s += key.lighting ? lighting_source(key) : "  v_color = a_color;\n";
-    if (key.texture) s += "  v_tex0 = u_texture_matrix * a_tex0;\n";
+    if (key.texture) s += texgen_source(key) + "  v_tex0 = u_texture_matrix * tc;\n";
     if (key.fog) s += "  v_eye_distance = abs(eye4.z);\n";
     return s + "}\n";
 }
@@ -76,20 +94,86 @@ const char* alpha_comparison(int test) {
     return keep[test - 1];
 }
 
+std::string fog_and_alpha(const FglShaderKey& key);
+
+// The texel t. GL_CLAMP with linear filtering reaches the border colour
+// (transparent black) for the half texel beyond each edge: the in-range texels
+// are sampled at the coordinate held to the outer texel centres, and the border's
+// share, max(1/2 - u, u - (size - 1/2), 0) per clamped axis with u the texel
+// coordinate held to [0, size], fades the texel toward the border.
+std::string sample_source(const FglShaderKey& key) {
+    std::string s = key.one_d ? "  vec2 st = vec2(v_tex0.s / v_tex0.q, 0.5);\n" : "  vec2 st = v_tex0.st / v_tex0.q;\n";
+    if (!key.clamp) return s + "  vec4 t = texture(u_sampler, st);\n";
+    s += "  vec2 size = vec2(textureSize(u_sampler, 0));\n"
+                    "  float inside = 1.0;\n";
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!(key.clamp >> axis & 1) || (axis == 1 && key.one_d)) continue;
+        const std::string c = axis ? "st.y" : "st.x", n = axis ? "size.y" : "size.x";
+        s += "  { float u = clamp(" + c + ", 0.0, 1.0) * " + n + ";\n"
+             "    inside *= 1.0 - max(max(0.5 - u, u - (" + n + " - 0.5)), 0.0);\n"
+             "    " + c + " = clamp(" + c + ", 0.5 / " + n + ", 1.0 - 0.5 / " + n + "); }\n";
+    }
+    return s + "  vec4 t = texture(u_sampler, st) * inside;\n";
+}
+
+// One GL_COMBINE argument: the source's colour or alpha through its operand.
+std::string combine_argument(GLenum source, GLenum operand, bool alpha) {
+    const char* v = source == GL_TEXTURE ? "t" : source == GL_CONSTANT ? "u_env_color" : "v_color";
+    const std::string x = std::string(v) + (alpha || operand == GL_SRC_ALPHA || operand == GL_ONE_MINUS_SRC_ALPHA ? ".a" : ".rgb");
+    const std::string value = alpha || operand == GL_SRC_COLOR || operand == GL_ONE_MINUS_SRC_COLOR ? x : "vec3(" + x + ")";
+    const bool inverted = operand == GL_ONE_MINUS_SRC_COLOR || operand == GL_ONE_MINUS_SRC_ALPHA;
+    return inverted ? "(1.0 - " + value + ")" : value;
+}
+
+// The combiner function over arguments a0, a1, a2 of the type the channel has.
+std::string combine_function(GLenum function) {
+    switch (function) {
+    case GL_REPLACE: return "a0";
+    case GL_ADD: return "a0 + a1";
+    case kAddSigned: return "a0 + a1 - 0.5";
+    case GL_INTERPOLATE: return "a0 * a2 + a1 * (1.0 - a2)";
+    case kSubtract: return "a0 - a1";
+    default: return "a0 * a1";  // GL_MODULATE
+    }
+}
+
+// GL_COMBINE on unit 0: the previous colour is the primary (lit or vertex) colour.
+std::string combine_source(const FglTexEnv& e) {
+    std::string s;
+    for (int alpha = 0; alpha < 2; ++alpha) {
+        const auto& sources = alpha ? e.source_alpha : e.source_rgb;
+        const auto& operands = alpha ? e.operand_alpha : e.operand_rgb;
+        const std::string type = alpha ? "float" : "vec3";
+        s += "  {\n";
+        for (int i = 0; i < 3; ++i)
+            s += "    " + type + " a" + std::to_string(i) + " = " + combine_argument(sources[i], operands[i], alpha) + ";\n";
+        s += std::string("    ") + (alpha ? "c.a" : "c.rgb") + " = clamp(" +
+             combine_function(alpha ? e.combine_alpha : e.combine_rgb) + ", 0.0, 1.0);\n  }\n";
+    }
+    // c starts as the primary colour; each channel reads v_color, so order does not matter.
+    return s;
+}
+
 std::string fragment_source(const FglShaderKey& key) {
     std::string s = "#version 300 es\nprecision highp float;\n"
                     "uniform sampler2D u_sampler;\nuniform vec2 u_fog_range;\nuniform vec4 u_fog_color;\n"
-                    "uniform float u_alpha_ref;\n"
+                    "uniform float u_alpha_ref;\nuniform vec4 u_env_color;\n"
                     + std::string(key.flat ? "flat " : "") +
                     "in vec4 v_color;\nin vec4 v_tex0;\nin float v_eye_distance;\nout vec4 o_color;\n"
                     "void main() {\n"
                     "  vec4 c = v_color;\n";
     if (key.texture) {
-        s += "  vec4 t = texture(u_sampler, v_tex0.st / v_tex0.q);\n";
+        s += sample_source(key);
+        if (key.texture == 3) return s + combine_source(key.combine) + fog_and_alpha(key);
         const bool replace = key.texture == 2;
         if (key.texture_has_color) s += replace ? "  c.rgb = t.rgb;\n" : "  c.rgb *= t.rgb;\n";
         if (key.texture_has_alpha) s += replace ? "  c.a = t.a;\n" : "  c.a *= t.a;\n";
     }
+    return s + fog_and_alpha(key);
+}
+
+std::string fog_and_alpha(const FglShaderKey& key) {
+    std::string s;
     if (key.fog)
         s += "  float f = clamp((u_fog_range.y - v_eye_distance) / (u_fog_range.y - u_fog_range.x), 0.0, 1.0);\n"
              "  c.rgb = mix(u_fog_color.rgb, c.rgb, f);\n";
@@ -140,6 +224,7 @@ FglProgram link(const FglShaderKey& key) {
     p.fog_color = glGetUniformLocation(p.program, "u_fog_color");
     p.alpha_ref = glGetUniformLocation(p.program, "u_alpha_ref");
     p.sampler = glGetUniformLocation(p.program, "u_sampler");
+    p.env_color = glGetUniformLocation(p.program, "u_env_color");
     p.normal_matrix = glGetUniformLocation(p.program, "u_normal_matrix");
     p.light_ambient = glGetUniformLocation(p.program, "u_light_ambient");
     p.light_diffuse = glGetUniformLocation(p.program, "u_light_diffuse");
@@ -154,13 +239,22 @@ FglProgram link(const FglShaderKey& key) {
 
 }  // namespace
 
-FglShaderKey fgl_shader_key(const FglServer& s, bool has_color, bool has_alpha) {
+FglShaderKey fgl_shader_key(const FglServer& s, bool has_color, bool has_alpha, int clamp_bits) {
     FglShaderKey key;
     const FglTexUnit& unit0 = s.texture.units[0];
-    if (unit0.enabled_2d && unit0.binding_2d != 0) {
-        key.texture = unit0.env.mode == GL_REPLACE ? 2 : 1;
+    bool one_d = false;
+    if (fgl_unit_texture(unit0, &one_d) != 0) {
+        key.one_d = one_d;
+        key.texture = unit0.env.mode == GL_REPLACE ? 2 : unit0.env.mode == GL_COMBINE ? 3 : 1;
+        if (key.texture == 3) key.combine = unit0.env;
         key.texture_has_color = has_color;
         key.texture_has_alpha = has_alpha;
+        key.clamp = uint8_t(clamp_bits);
+        auto gen = [](bool on, GLenum mode) -> uint8_t {
+            return !on ? 0 : mode == GL_SPHERE_MAP ? 1 : mode == GL_REFLECTION_MAP ? 2 : 0;
+        };
+        key.gen_s = gen(unit0.gen_s, unit0.gen_mode_s);
+        key.gen_t = gen(unit0.gen_t, unit0.gen_mode_t);
     }
     key.fog = s.fog.enabled && s.fog.mode == GL_LINEAR;
     if (s.color.alpha_test && s.color.alpha_func >= GL_NEVER && s.color.alpha_func <= GL_ALWAYS)

@@ -201,6 +201,14 @@ struct FglState {
     GLenum error = 0;  // first error since the last glGetError (GL_NO_ERROR)
 };
 
+// The texture unit 0 draws with: its 2-D texture when GL_TEXTURE_2D is on (GL's
+// precedence), else its 1-D one when GL_TEXTURE_1D is on, else 0; one_d tells which.
+inline GLuint fgl_unit_texture(const FglTexUnit& unit, bool* one_d = nullptr) {
+    const bool use_1d = !(unit.enabled_2d && unit.binding_2d) && unit.enabled_1d && unit.binding_1d;
+    if (one_d) *one_d = use_1d;
+    return use_1d ? unit.binding_1d : unit.enabled_2d ? unit.binding_2d : 0;
+}
+
 // The layer's one state record (defined in state.cpp).
 FglState& fgl_state_record();
 // Records err unless an earlier error is still unread (GL keeps the first).

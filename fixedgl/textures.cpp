@@ -16,6 +16,11 @@ namespace {
 
 std::unordered_map<GLuint, GLenum> formats;  // texture name -> base format of level 0
 
+struct Sampling {
+    GLenum wrap_s = GL_REPEAT, wrap_t = GL_REPEAT, mag_filter = GL_LINEAR;
+};
+std::unordered_map<GLuint, Sampling> sampling;  // texture name -> the GL 1.x wrap modes and magnification filter
+
 bool known_format(GLenum format) {
     return format == GL_RGBA || format == GL_RGB || format == GL_ALPHA || format == GL_LUMINANCE ||
            format == GL_LUMINANCE_ALPHA;
@@ -34,10 +39,15 @@ void apply_unpack(const FglPixelStore& p) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, p.unpack_row_length);
 }
 
-void bind_active(const FglState& s) {
-    const int unit = int(s.server.texture.active - GL_TEXTURE0_ARB);
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, s.server.texture.units[unit].binding_2d);
+// The active unit's texture for target (1-D textures live in ES as N x 1 2-D ones).
+GLuint active_texture(const FglState& s, GLenum target) {
+    const FglTexUnit& unit = s.server.texture.units[s.server.texture.active - GL_TEXTURE0_ARB];
+    return target == GL_TEXTURE_1D ? unit.binding_1d : unit.binding_2d;
+}
+
+void bind_active(const FglState& s, GLenum target = GL_TEXTURE_2D) {
+    glActiveTexture(GL_TEXTURE0 + GLenum(s.server.texture.active - GL_TEXTURE0_ARB));
+    glBindTexture(GL_TEXTURE_2D, active_texture(s, target));
 }
 
 }  // namespace
@@ -47,7 +57,16 @@ GLenum fgl_texture_format(GLuint texture) {
     return it == formats.end() ? GLenum(GL_RGBA) : it->second;
 }
 
-void fgl_forget_textures() { formats.clear(); }
+int fgl_texture_clamp_bits(GLuint texture) {
+    const auto it = sampling.find(texture);
+    if (it == sampling.end() || it->second.mag_filter != GL_LINEAR) return 0;  // nearest never reaches the border
+    return (it->second.wrap_s == GL_CLAMP ? 1 : 0) | (it->second.wrap_t == GL_CLAMP ? 2 : 0);
+}
+
+void fgl_forget_textures() {
+    formats.clear();
+    sampling.clear();
+}
 
 void fgl_gen_textures(GLsizei n, GLuint* textures) {
     if (n < 0) return fgl_set_error(GL_INVALID_VALUE);
@@ -59,6 +78,7 @@ void fgl_delete_textures(GLsizei n, const GLuint* textures) {
     FglState& s = fgl_state_record();
     for (GLsizei i = 0; i < n; ++i) {
         formats.erase(textures[i]);
+        sampling.erase(textures[i]);
         // A deleted texture that is bound reverts to the default one, as in GL.
         for (FglTexUnit& unit : s.server.texture.units) {
             if (unit.binding_2d == textures[i]) unit.binding_2d = 0;
@@ -75,7 +95,7 @@ void fgl_bind_texture(GLenum target, GLuint texture) {
     if (target == GL_TEXTURE_2D) unit.binding_2d = texture;
     else if (target == GL_TEXTURE_1D) unit.binding_1d = texture;
     else return fgl_set_error(GL_INVALID_ENUM);
-    bind_active(s);
+    bind_active(s, target);
 }
 
 void fgl_tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
@@ -93,11 +113,35 @@ void fgl_tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei 
     if (level == 0) formats[texture] = format;
 }
 
+void fgl_tex_image1d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLint border,
+                     GLenum format, GLenum type, const GLvoid* pixels) {
+    (void)internal_format;
+    if (target != GL_TEXTURE_1D || !known_format(format) || type != GL_UNSIGNED_BYTE)
+        return fgl_set_error(GL_INVALID_ENUM);
+    if (level < 0 || width < 0 || border != 0) return fgl_set_error(GL_INVALID_VALUE);
+    FglState& s = fgl_state_record();
+    const GLuint texture = active_texture(s, GL_TEXTURE_1D);
+    if (texture == 0) return fgl_set_error(GL_INVALID_OPERATION);
+    bind_active(s, GL_TEXTURE_1D);
+    apply_unpack(s.client.pixel_store);
+    glTexImage2D(GL_TEXTURE_2D, level, GLint(format), width, 1, 0, format, type, pixels);
+    if (level == 0) formats[texture] = format;
+    bind_active(s);  // the ES 2-D binding goes back to the layer's 2-D texture
+}
+
 void fgl_tex_parameteri(GLenum target, GLenum pname, GLint param) {
     FGL_RECORD_OR_RUN(fgl_tex_parameteri(target, pname, param));
-    if (target != GL_TEXTURE_2D) return fgl_set_error(GL_INVALID_ENUM);
-    bind_active(fgl_state_record());
+    if (target != GL_TEXTURE_2D && target != GL_TEXTURE_1D) return fgl_set_error(GL_INVALID_ENUM);
+    if (target == GL_TEXTURE_1D && pname == GL_TEXTURE_WRAP_T) return;  // a 1-D texture has no t; its one row is sampled at its middle
+    const FglState& s = fgl_state_record();
+    const GLuint texture = active_texture(s, target);
+    Sampling& kept = sampling[texture];
+    if (pname == GL_TEXTURE_WRAP_S) kept.wrap_s = GLenum(param);
+    if (pname == GL_TEXTURE_WRAP_T) kept.wrap_t = GLenum(param);
+    if (pname == GL_TEXTURE_MAG_FILTER) kept.mag_filter = GLenum(param);
+    bind_active(s, target);
     glTexParameteri(GL_TEXTURE_2D, pname, es_parameter(pname, param));
+    bind_active(s);
 }
 
 void fgl_tex_parameterf(GLenum target, GLenum pname, GLfloat param) {

@@ -198,5 +198,6 @@
 #define glDeleteTextures fgl_delete_textures
 #define glBindTexture fgl_bind_texture
 #define glTexImage2D fgl_tex_image2d
+#define glTexImage1D fgl_tex_image1d
 #define glTexParameteri fgl_tex_parameteri
 #define glTexParameterf fgl_tex_parameterf
