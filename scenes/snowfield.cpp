@@ -182,58 +182,53 @@ bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* gro
         }
     }
 
-    // The flames in the boxes: each band's scissor, the columns that reach into it.
+    // Each band's box (rows y0 .. y1, empty where no strip reaches the band) and the
+    // wall's rectangles above and below it, which the sprite buffer covers.
     const int wall_y0 = std::max(vp[1], int(std::floor(wall_bottom)) - 1);
     const int wall_y1 = std::min(vp[1] + vp[3], int(std::ceil(wall_top)) + 1);
-    PixelRect outside[max_bands * 2];
-    int outside_count = 0;
-    glEnable(GL_SCISSOR_TEST);
+    PixelRect box[max_bands], outside[max_bands * 2];
     for (int b = 0; b < bands; ++b) {
         const int x0 = vp[0] + b * band_width, x1 = std::min(vp[0] + vp[2], x0 + band_width);
-        int y0 = wall_y1, y1 = wall_y1;  // no box: the whole band is composited
+        int y0 = wall_y1, y1 = wall_y1;
         if (box_low[b] <= box_high[b]) {
             y0 = std::clamp(int(std::floor(box_low[b])) - 2, wall_y0, wall_y1);
             y1 = std::clamp(int(std::ceil(box_high[b])) + 2, wall_y0, wall_y1);
         }
-        if (y1 > y0) {
-            // The flames that reach into the box, in their drawing order.
-            static BillboardCorner picked[count * 8];
-            int n_picked = 0;
-            for (int n = 0; n < count; ++n) {
-                const Extent& e = extent[n];
-                if (e.right < float(x0) - 1.0f || e.left > float(x1) + 1.0f || e.top < float(y0) - 1.0f ||
-                    e.bottom > float(y1) + 1.0f)
-                    continue;
-                std::copy_n(corners + n * 8, 8, picked + n_picked * 8);
-                ++n_picked;
-            }
-            glScissor(x0, y0, x1 - x0, y1 - y0);
-            draw_glow_batch(picked, n_picked);
+        box[b] = {x0, y0, x1 - x0, y1 - y0};
+        outside[b * 2] = {x0, wall_y0, x1 - x0, y0 - wall_y0};
+        outside[b * 2 + 1] = {x0, y1, x1 - x0, wall_y1 - y1};
+    }
+
+    // Outside the boxes: the sprite buffer, which needs no depth of its own. The two parts
+    // cover different pixels, so their order does not matter.
+    if (!begin_particle_buffer(fire_sprite_scale)) return false;
+    glDisable(GL_DEPTH_TEST);
+    particle_blend(false);
+    draw_glow_batch(corners, count);
+    glEnable(GL_DEPTH_TEST);
+    const float far_plane = flames[0].z + z_offset;
+    end_particle_buffer_in(outside, bands * 2, (p[10] * far_plane + p[14]) / (p[11] * far_plane + p[15]));
+
+    // In the boxes: directly, each band's scissor, the flames that reach into it in their
+    // drawing order.
+    glEnable(GL_SCISSOR_TEST);
+    for (int b = 0; b < bands; ++b) {
+        const PixelRect& r = box[b];
+        if (r.height <= 0) continue;
+        static BillboardCorner picked[count * 8];
+        int n_picked = 0;
+        for (int n = 0; n < count; ++n) {
+            const Extent& e = extent[n];
+            if (e.right < float(r.x) - 1.0f || e.left > float(r.x + r.width) + 1.0f || e.top < float(r.y) - 1.0f ||
+                e.bottom > float(r.y + r.height) + 1.0f)
+                continue;
+            std::copy_n(corners + n * 8, 8, picked + n_picked * 8);
+            ++n_picked;
         }
-        outside[outside_count++] = {x0, wall_y0, x1 - x0, y0 - wall_y0};
-        outside[outside_count++] = {x0, y1, x1 - x0, wall_y1 - y1};
+        glScissor(r.x, r.y, r.width, r.height);
+        draw_glow_batch(picked, n_picked);
     }
     glDisable(GL_SCISSOR_TEST);
-
-    // Everywhere else: the sprite buffer, which needs no depth of its own.
-    const float far_plane = flames[0].z + z_offset;
-    const float ndc_z = (p[10] * far_plane + p[14]) / (p[11] * far_plane + p[15]);
-    if (begin_particle_buffer(fire_sprite_scale)) {
-        glDisable(GL_DEPTH_TEST);
-        particle_blend(false);
-        draw_glow_batch(corners, count);
-        glEnable(GL_DEPTH_TEST);
-        end_particle_buffer_in(outside, outside_count, ndc_z);
-    } else {
-        glEnable(GL_SCISSOR_TEST);
-        for (int i = 0; i < outside_count; ++i) {
-            const PixelRect& r = outside[i];
-            if (r.width <= 0 || r.height <= 0) continue;
-            glScissor(r.x, r.y, r.width, r.height);
-            draw_glow_batch(corners, count);
-        }
-        glDisable(GL_SCISSOR_TEST);
-    }
     return true;
 }
 
