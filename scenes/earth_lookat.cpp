@@ -57,3 +57,16 @@ int layer_earth_lookat(int, int, int scene_start, int time_ms, int) {
     glPopAttrib();
     return 0;
 }
+
+void warm_lookat_states() {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(67.5, 4.0 / 3.0, 0.5, 15.0);
+    glDepthRange(0.0, 0.5);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(-2.0f, 2.5f, -10.0f);
+    draw_rocket_still(-1);   // the look-at flies the rocket without its reflection
+    glPopAttrib();
+}

@@ -210,20 +210,11 @@ void draw_silo() {
     glShadeModel(GL_FLAT);
 }
 
-int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
-    if (silo_first_ms < 0) {
-        set_scene_clock(0);
-        set_rocket_reflection(reflection_texture());
-        silo_first_ms = time_ms;
-    }
-    const float dt = float(frame_ms * 0.001);
-    // Lift-off: it leaves the pad at 2 units a second and speeds up (4 units/s^2), so it
-    // climbs into the middle of the view before the scene ends.
-    silo_seconds += dt;
-    rocket_height = 2 * silo_seconds + 2 * silo_seconds * silo_seconds;
-    silo_approach += 20 * dt;
-    if (silo_approach > 80) silo_approach = 80;
+namespace {
 
+// The silo closed in by approach units and turned by look, the rocket height units above
+// the pad; still: drawn with draw_rocket_still (the warm-up), else with draw_rocket.
+void draw_silo_view(float approach, float height, const CurvePoint& look, bool still) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_LIGHTING);
     glShadeModel(GL_FLAT);
@@ -233,7 +224,6 @@ int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
     glEnable(GL_COLOR_MATERIAL);
 
     // Inside the silo: the viewer closes 80 units on its axis in 4 s while the curve turns the view.
-    const CurvePoint look = *motion_curve_value(13);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(60, 4.0 / 3.0, 1, 256);
@@ -241,7 +231,7 @@ int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
     glLoadIdentity();
     glRotatef(look.y - 240, 1, 0, 0);
     glRotatef(look.x - 320, 0, 1, 0);
-    glTranslatef(0, 0, 100 - silo_approach);
+    glTranslatef(0, 0, 100 - approach);
     draw_silo();
 
     // The pit's floor just under the pad's rings: it hides the exhaust that pours down
@@ -259,9 +249,29 @@ int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
     // The rocket stands on the pad (its nozzle exit, 4 units behind its origin, at the
     // rings' level) and climbs from there.
     glColor4f(1, 1, 1, 1);
-    glTranslatef(0, pad_level + 4 + rocket_height, 0);
+    glTranslatef(0, pad_level + 4 + height, 0);
     glRotatef(90, 1, 0, 0);   // nose up
-    draw_rocket(0, 0, 0);
+    if (still) draw_rocket_still(reflection_texture()); else draw_rocket(0, 0, 0);
     glPopAttrib();
+}
+
+}  // namespace
+
+int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
+    if (silo_first_ms < 0) {
+        set_scene_clock(0);
+        set_rocket_reflection(reflection_texture());
+        silo_first_ms = time_ms;
+    }
+    const float dt = float(frame_ms * 0.001);
+    // Lift-off: it leaves the pad at 2 units a second and speeds up (4 units/s^2), so it
+    // climbs into the middle of the view before the scene ends.
+    silo_seconds += dt;
+    rocket_height = 2 * silo_seconds + 2 * silo_seconds * silo_seconds;
+    silo_approach += 20 * dt;
+    if (silo_approach > 80) silo_approach = 80;
+    draw_silo_view(silo_approach, rocket_height, *motion_curve_value(13), false);
     return 0;
 }
+
+void warm_silo_states() { draw_silo_view(0.0f, 0.0f, CurvePoint{320.0f, 240.0f}, true); }

@@ -168,7 +168,10 @@ void draw_rocket_hull() {
     glPopClientAttrib();
 }
 
-void draw_rocket_exhaust(double t) {
+namespace {
+
+// The exhaust for draw_rocket_exhaust; still: the smoke unjittered and no random draw.
+void draw_exhaust_rows(double t, bool still) {
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
@@ -192,8 +195,8 @@ void draw_rocket_exhaust(double t) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     for (const ExhaustSparkle& row : smoke) {
-        const float jx = float(random_next()) / 32767.0f;
-        const float jy = float(random_next()) / 32767.0f;
+        const float jx = still ? 0.0f : float(random_next()) / 32767.0f;
+        const float jy = still ? 0.0f : float(random_next()) / 32767.0f;
         draw_exhaust_sprite(sampler, m, jx * 0.5f, jy * 0.5f, row.z + nozzle_z, row.size, row);
     }
 
@@ -201,6 +204,21 @@ void draw_rocket_exhaust(double t) {
     glEnable(GL_BLEND);
     const double pulse = 1.0 + 0.2 * std::cos(30.0 * t);
     for (const ExhaustSparkle& row : flame) draw_exhaust_sprite(sampler, m, 0, 0, row.z + nozzle_z, float(row.size * pulse), row);
+}
+
+}  // namespace
+
+void draw_rocket_exhaust(double t) { draw_exhaust_rows(t, false); }
+
+void draw_rocket_still(int reflection) {
+    const int layer_reflection = rocket_reflection;
+    rocket_reflection = reflection;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glColor4f(0.2f, 0.2f, 0.4f, 0.75f);
+    draw_rocket_hull();
+    draw_exhaust_rows(0.0, true);
+    glPopAttrib();
+    rocket_reflection = layer_reflection;
 }
 
 int init_exhaust_tables() {
@@ -214,7 +232,7 @@ int init_exhaust_tables() {
         const float grey = float(0.8 * e + 0.1 * d);
         smoke[i] = {float(14 * d), float(4 * (d + 0.4)), grey, grey, grey, float(e)};
     }
-    warm_sprite_states();
+    warm_layer_states();
     return 1;
 }
 

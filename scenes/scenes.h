@@ -63,11 +63,24 @@ void set_rocket_key_light(const float* eye_direction);
 // 32 jittered smoke sprites, 32 pulsing flame sprites, each faded as the eye nears it
 // (billboard_eye_fade) and not sent once its alpha is 0; always 64 random values.
 void draw_rocket_exhaust(double t);
+// The rocket as draw_rocket(0, 0, 0) draws it at the current modelview, with reflection
+// (a texture id or -1) on the hull for this drawing only and its smoke unjittered: no
+// random draw (the loading phase's warm-ups). Restores every attribute.
+void draw_rocket_still(int reflection);
 [[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
 // Draws every GL state combination of the soft sprites once (directly and through the
 // sprite buffer), so no frame compiles them: fixed values, no random draws, every state
 // (matrices and client arrays included) left as found. Needs the glow textures.
 void warm_sprite_states();
+// The same for the layers whose first frame would compile new combinations (the silo,
+// the ring tunnel, the grey snowfield, the look-at's rocket): each draws its own view
+// once with fixed values through the functions its layer draws with, the rocket still
+// (no random draw), and leaves every state as found; warm_sprite_states included.
+// Needs every loader step before the exhaust tables'.
+void warm_layer_states();
+void warm_silo_states();        // the silo's view, the rocket on its pad
+void warm_snowfield_states();   // the ring tunnel and the grey snowfield, each with the rocket
+void warm_lookat_states();      // the look-at's rocket: no reflection, depth range 0 .. 0.5
 // Resolution of the sprite buffer (of the screen's, each way) for the fireball's halo.
 constexpr float halo_sprite_scale = 0.25f;
 // ... and for the wall of fire where every flame shows.

@@ -232,12 +232,51 @@ bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* gro
     return true;
 }
 
-void place_rocket_on_screen(const CurvePoint& p, float roll) {
+// The rocket 25 units ahead at screen point p, rolled; still: drawn with draw_rocket_still
+// (the warm-up), else with draw_rocket.
+void place_rocket_on_screen(const CurvePoint& p, float roll, bool still) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef((p.x - 320.0f) * 0.1f, (240.0f - p.y) * 0.1f, -25.0f);
     glRotatef(roll, 0.0f, 0.0f, 1.0f);
-    draw_rocket(0, 0, 0);
+    if (still) draw_rocket_still(reflection_texture()); else draw_rocket(0, 0, 0);
+}
+
+// The grey snowfield from map row R scrolled by z: the ground and its pines under the
+// sky's fog. Leaves culling and depth writes on, blending and fog off.
+void draw_grey_snowfield(int R, float z) {
+    use_landscape_view(256.0f, z);
+    use_linear_fog(100.0f, 160.0f, 141.0f / 255.0f, 170.0f / 255.0f, 0.8f);
+    for (int j = 0; j < rows_drawn; ++j) terrain_strip_corners(height_map, R, j, 0.0f, 255, terrain + j * terrain_corners_per_row);
+    draw_terrain_corners(terrain, rows_drawn);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, pine_texture);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    BillboardCorner* out = sprites;
+    for (int r = R + 63; r >= R; --r) out = add_tree(out, m, r, r - R - 16, 0.0f, 1.0f);
+    draw_billboard_batch(sprites, int(out - sprites) / 4);
+
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_FOG);
+}
+
+// The tunnel's 16 rings shifted by (dx, dy) and scrolled to z, under black fog.
+void draw_tunnel_rings(float dx, float dy, float z) {
+    use_perspective_view(256.0f);
+    use_linear_fog(128.0f, 256.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 16; ++i) {
+        glLoadIdentity();
+        glTranslatef(dx, dy, z - 32.0f * float(i));
+        glCallList(ring_list);
+    }
 }
 
 // First frame of a layer that places the rocket itself.
@@ -350,29 +389,9 @@ int draw_snowfield_rocket(int, int, int, int time_ms, int frame_ms) {
     const CurvePoint p = *motion_curve_value(0);
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    use_landscape_view(256.0f, rocket_scroll.z);
-    use_linear_fog(100.0f, 160.0f, 141.0f / 255.0f, 170.0f / 255.0f, 0.8f);
-    for (int j = 0; j < rows_drawn; ++j) terrain_strip_corners(height_map, R, j, 0.0f, 255, terrain + j * terrain_corners_per_row);
-    draw_terrain_corners(terrain, rows_drawn);
-
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, pine_texture);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    float m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    BillboardCorner* out = sprites;
-    for (int r = R + 63; r >= R; --r) out = add_tree(out, m, r, r - R - 16, 0.0f, 1.0f);
-    draw_billboard_batch(sprites, int(out - sprites) / 4);
-
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_FOG);
+    draw_grey_snowfield(R, rocket_scroll.z);
     if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_snowfield_afterimage_ms);
-    place_rocket_on_screen(p, rocket_roll);
+    place_rocket_on_screen(p, rocket_roll, false);
     glPopAttrib();
     return 0;
 }
@@ -385,17 +404,24 @@ int draw_ring_tunnel(int, int, int, int time_ms, int frame_ms) {
     const float dx = (p.x - 320.0f) * 0.1f, dy = (240.0f - p.y) * 0.1f;
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    use_perspective_view(256.0f);
-    use_linear_fog(128.0f, 256.0f, 0.0f, 0.0f, 0.0f);
-    for (int i = 0; i < 16; ++i) {
-        glLoadIdentity();
-        glTranslatef(dx, dy, tunnel_z - 32.0f * float(i));
-        glCallList(ring_list);
-    }
+    draw_tunnel_rings(dx, dy, tunnel_z);
     // Gentle show: the rings pass every point 12 times a second, each a white-to-black
     // flash; the afterimage smooths them into a glow and leaves the rocket sharp.
     if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_tunnel_afterimage_ms);
-    place_rocket_on_screen(p, tunnel_roll);
+    place_rocket_on_screen(p, tunnel_roll, false);
     glPopAttrib();
     return 0;
+}
+
+void warm_snowfield_states() {
+    if (!height_map) return;   // the snowfield's loader step has not run
+    const CurvePoint middle{320.0f, 240.0f};
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    draw_tunnel_rings(0.0f, 0.0f, 4.0f);
+    place_rocket_on_screen(middle, 0.0f, true);
+    glPopAttrib();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    draw_grey_snowfield(0, 0.0f);
+    place_rocket_on_screen(middle, 0.0f, true);
+    glPopAttrib();
 }

@@ -115,3 +115,29 @@ void warm_sprite_states() {
     glPopAttrib();
     glFinish();
 }
+
+void warm_layer_states() {
+    warm_sprite_states();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    warm_silo_states();
+    warm_snowfield_states();
+    warm_lookat_states();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopClientAttrib();
+    glPopAttrib();
+    glFinish();
+}

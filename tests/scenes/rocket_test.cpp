@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/arena.h"
 #include "assets/assets.h"
 #include "core/random.h"
 #include "gfx/gfx.h"
@@ -375,9 +376,12 @@ std::vector<double> gl_state_snapshot() {
 
 }  // namespace
 
-// The loading phase's sprite warm-up draws with fixed values and leaves every state it
-// touches as it found it, an unusual starting state included.
-TEST_F(Rocket, SpriteWarmUpLeavesStateAndRandomSequenceAlone) {
+// The loading phase's warm-ups (the sprites', the silo's, the tunnel's, the snowfield's
+// and the look-at's) draw with fixed values and leave every state they touch as they
+// found it, an unusual starting state included.
+TEST_F(Rocket, WarmUpsLeaveStateAndRandomSequenceAlone) {
+    ASSERT_EQ(arena_start(), 1);
+    ASSERT_EQ(init_snowfield(), 1);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glTranslatef(0.25f, 0.0f, 0.0f);
@@ -402,7 +406,7 @@ TEST_F(Rocket, SpriteWarmUpLeavesStateAndRandomSequenceAlone) {
     random_seed(77);
     for (int on : {0, 1}) {   // drawn directly and through the sprite buffer
         use_particle_buffer(on);
-        warm_sprite_states();
+        warm_layer_states();
         EXPECT_EQ(gl_state_snapshot(), before) << "sprite buffer " << on;
     }
     use_particle_buffer(-1);
