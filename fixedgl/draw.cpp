@@ -375,3 +375,27 @@ void fgl_clear(GLbitfield mask) {
     glClearDepthf(float(s.depth.clear));
     glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
 }
+
+// ---- Interleaved and locked arrays ---------------------------------------------------------
+
+void fgl_interleaved_arrays(GLenum format, GLsizei stride, const GLvoid* pointer) {
+    if (format != GL_T2F_N3F_V3F) return fgl_set_error(GL_INVALID_ENUM);  // the one layout the demo uses
+    if (stride < 0) return fgl_set_error(GL_INVALID_VALUE);
+    constexpr GLsizei kPacked = 8 * sizeof(float);  // s t, nx ny nz, x y z
+    if (stride == 0) stride = kPacked;
+    const auto* base = static_cast<const unsigned char*>(pointer);
+    // As GL defines it: the layout's arrays on, colour off, the texture
+    // coordinates of the client active unit.
+    fgl_disable_client_state(GL_COLOR_ARRAY);
+    fgl_enable_client_state(GL_TEXTURE_COORD_ARRAY);
+    fgl_tex_coord_pointer(2, GL_FLOAT, stride, base);
+    fgl_enable_client_state(GL_NORMAL_ARRAY);
+    fgl_normal_pointer(GL_FLOAT, stride, base + 2 * sizeof(float));
+    fgl_enable_client_state(GL_VERTEX_ARRAY);
+    fgl_vertex_pointer(3, GL_FLOAT, stride, base + 5 * sizeof(float));
+}
+
+void fgl_lock_arrays_ext(GLint first, GLsizei count) {
+    if (first < 0 || count <= 0) fgl_set_error(GL_INVALID_VALUE);
+}
+void fgl_unlock_arrays_ext() {}

@@ -201,3 +201,6 @@
 #define glTexImage1D fgl_tex_image1d
 #define glTexParameteri fgl_tex_parameteri
 #define glTexParameterf fgl_tex_parameterf
+#define glInterleavedArrays fgl_interleaved_arrays
+#define glLockArraysEXT fgl_lock_arrays_ext
+#define glUnlockArraysEXT fgl_unlock_arrays_ext
