@@ -169,6 +169,28 @@ GLint fglu_build2d_mipmaps(GLenum target, GLint internal_format, GLsizei width, 
 void fgl_interleaved_arrays(GLenum format, GLsizei stride, const GLvoid* pointer);  // GL_T2F_N3F_V3F only
 void fgl_lock_arrays_ext(GLint first, GLsizei count);  // nothing is cached: the arrays are read at each draw
 void fgl_unlock_arrays_ext();
+
+// ---- Frame buffers (ES 3.0's own objects under the EXT names) and reading pixels back -----------
+void fgl_gen_framebuffers_ext(GLsizei n, GLuint* framebuffers);
+void fgl_delete_framebuffers_ext(GLsizei n, const GLuint* framebuffers);
+void fgl_bind_framebuffer_ext(GLenum target, GLuint framebuffer);  // GL_FRAMEBUFFER_EXT; 0 is the window's
+void fgl_framebuffer_renderbuffer_ext(GLenum target, GLenum attachment, GLenum renderbuffer_target,
+                                      GLuint renderbuffer);
+void fgl_framebuffer_texture2d_ext(GLenum target, GLenum attachment, GLenum texture_target, GLuint texture,
+                                   GLint level);
+GLenum fgl_check_framebuffer_status_ext(GLenum target);  // GL_FRAMEBUFFER_COMPLETE_EXT when drawable
+void fgl_gen_renderbuffers_ext(GLsizei n, GLuint* renderbuffers);
+void fgl_delete_renderbuffers_ext(GLsizei n, const GLuint* renderbuffers);
+void fgl_bind_renderbuffer_ext(GLenum target, GLuint renderbuffer);
+void fgl_renderbuffer_storage_ext(GLenum target, GLenum internal_format, GLsizei width, GLsizei height);  // GL_RGBA8, GL_DEPTH_COMPONENT24
+void fgl_read_buffer(GLenum mode);  // GL_BACK/GL_FRONT: the window's one colour buffer; GL_COLOR_ATTACHMENT0_EXT
+void fgl_read_pixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                     GLvoid* pixels);  // GL_RGB or GL_RGBA unsigned bytes, rows packed by the pack alignment
+void fgl_copy_tex_image2d(GLenum target, GLint level, GLenum internal_format, GLint x, GLint y, GLsizei width,
+                          GLsizei height, GLint border);  // from the read buffer into the bound 2-D texture
+void fgl_copy_tex_sub_image2d(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                              GLsizei width, GLsizei height);
+const GLubyte* fgl_get_string(GLenum name);  // vendor and renderer of ES; the layer's version and extensions
 }
 
 // ---- The layer's own controls (not GL names) -------------------------------------------------
