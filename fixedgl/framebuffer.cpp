@@ -99,21 +99,21 @@ void fgl_read_pixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum for
 
 const GLubyte* fgl_get_string(GLenum name) {
     // The extensions are those the layer draws; the vendor and renderer are the
-    // ES context's, so the demo's checks for a software rasteriser still see it.
-    static std::string version, vendor, renderer;
+    // ES context's (static strings of the context), so the demo's checks for a
+    // software rasteriser still see it. The version string is rebuilt only when
+    // ES's changes, so a pointer the caller kept stays valid.
+    static std::string version;
     static const char* const extensions =
         "GL_ARB_multitexture GL_ARB_texture_env_combine GL_ARB_texture_non_power_of_two "
         "GL_EXT_blend_func_separate GL_EXT_compiled_vertex_array GL_EXT_framebuffer_object";
-    auto es = [](GLenum n) {
-        const auto* s = reinterpret_cast<const char*>(glGetString(n));
-        return std::string(s ? s : "");
-    };
     switch (name) {
-    case GL_VENDOR: vendor = es(GL_VENDOR); return reinterpret_cast<const GLubyte*>(vendor.c_str());
-    case GL_RENDERER: renderer = es(GL_RENDERER); return reinterpret_cast<const GLubyte*>(renderer.c_str());
-    case GL_VERSION:
-        version = "1.3 fixedgl on " + es(GL_VERSION);
+    case GL_VENDOR: case GL_RENDERER: return glGetString(name);
+    case GL_VERSION: {
+        const auto* es = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const std::string now = std::string("1.3 fixedgl on ") + (es ? es : "OpenGL ES");
+        if (now != version) version = now;
         return reinterpret_cast<const GLubyte*>(version.c_str());
+    }
     case GL_EXTENSIONS: return reinterpret_cast<const GLubyte*>(extensions);
     default: fgl_set_error(GL_INVALID_ENUM); return nullptr;
     }

@@ -59,15 +59,22 @@ bool inside(const GLUquadric* q) { return q->orientation == GLU_INSIDE; }
 GLUquadric* fglu_new_quadric() { return new GLUquadric{}; }
 void fglu_delete_quadric(GLUquadric* quadric) { delete quadric; }
 void fglu_quadric_orientation(GLUquadric* quadric, GLenum orientation) {
-    if (orientation == GLU_OUTSIDE || orientation == GLU_INSIDE) quadric->orientation = orientation;
+    if (quadric && (orientation == GLU_OUTSIDE || orientation == GLU_INSIDE)) quadric->orientation = orientation;
 }
-void fglu_quadric_draw_style(GLUquadric* quadric, GLenum style) { quadric->draw_style = style; }
-void fglu_quadric_normals(GLUquadric* quadric, GLenum normals) { quadric->normals = normals; }
-void fglu_quadric_texture(GLUquadric* quadric, GLboolean texture) { quadric->texture = texture != GL_FALSE; }
+void fglu_quadric_draw_style(GLUquadric* quadric, GLenum style) {
+    if (quadric) quadric->draw_style = style;
+}
+void fglu_quadric_normals(GLUquadric* quadric, GLenum normals) {
+    if (quadric) quadric->normals = normals;
+}
+void fglu_quadric_texture(GLUquadric* quadric, GLboolean texture) {
+    if (quadric) quadric->texture = texture != GL_FALSE;
+}
 
 // Stacks of quad strips from z = 0 (base) to z = height (top); texture s runs
 // 1 .. 0 with the angle, t 0 .. 1 with z.
 void fglu_cylinder(GLUquadric* q, GLdouble base, GLdouble top, GLdouble height, GLint slices, GLint stacks) {
+    if (!q) return;  // no quadric, nothing drawn
     if (slices < 2 || stacks < 1 || base < 0 || top < 0 || height < 0) return fgl_set_error(GL_INVALID_VALUE);
     slices = std::min(slices, kMaxSlices);
     const Ring r = ring(slices);
@@ -100,6 +107,7 @@ void fglu_cylinder(GLUquadric* q, GLdouble base, GLdouble top, GLdouble height, 
 // +z (or -z inside); texture coordinates map the outer circle onto the unit
 // square. With no hole the innermost loop is a fan about the centre.
 void fglu_disk(GLUquadric* q, GLdouble inner, GLdouble outer, GLint slices, GLint loops) {
+    if (!q) return;  // no quadric, nothing drawn
     if (slices < 2 || loops < 1 || inner < 0 || outer <= 0 || inner > outer) return fgl_set_error(GL_INVALID_VALUE);
     slices = std::min(slices, kMaxSlices);
     const Ring r = ring(slices);
@@ -139,6 +147,7 @@ void fglu_disk(GLUquadric* q, GLdouble inner, GLdouble outer, GLint slices, GLin
 // texture coordinates the two polar stacks are fans about the poles; with them
 // every stack is a quad strip (t runs 1 at +z to 0 at -z, s 1 .. 0 with the angle).
 void fglu_sphere(GLUquadric* q, GLdouble radius, GLint slices, GLint stacks) {
+    if (!q) return;  // no quadric, nothing drawn
     if (slices < 2 || stacks < 1 || radius < 0) return fgl_set_error(GL_INVALID_VALUE);
     slices = std::min(slices, kMaxSlices);
     stacks = std::min(stacks, kMaxSlices);
