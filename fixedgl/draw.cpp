@@ -7,6 +7,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cmath>
 #include <cstring>
@@ -77,7 +78,7 @@ void apply_draw_state(const FglState& state) {
     glCullFace(s.polygon.cull_face);
     set_enabled(GL_DITHER, s.color.dither);
     set_enabled(GL_STENCIL_TEST, s.stencil_test);
-    glLineWidth(s.line.width);
+    glLineWidth(1);  // wider lines are drawn as triangles (WebGL has only 1-pixel lines)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fgl_unit_texture(s.texture.units[0]));
 }
@@ -239,11 +240,16 @@ std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, FglQuadSplit split
     return indices;
 }
 
-void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQuadSplit split) {
+namespace {
+
+// Draws vertices in mode through ES with the state in force; culling is left off
+// for triangles that stand in for lines (GL never culls lines).
+void draw_es(GLenum mode, const std::vector<FglVertex>& vertices, FglQuadSplit split, bool lines_as_triangles) {
     if (vertices.empty()) return;
     const FglState& state = fgl_state_record();
     make_stream_objects();
     apply_draw_state(state);
+    if (lines_as_triangles) glDisable(GL_CULL_FACE);
     if (!apply_program(state)) return;
     GLenum es_mode;
     const std::vector<uint32_t> indices = fgl_triangulate(mode, int(vertices.size()), split, state.server.lighting.shade_model == GL_FLAT, &es_mode);
@@ -254,6 +260,89 @@ void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQ
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STREAM_DRAW);
     glDrawElements(es_mode, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+}
+
+// m's inverse (double precision internally); false when m is singular.
+bool invert(const Mat4& m, Mat4* out) {
+    double a[4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            a[r][c] = m[c * 4 + r];
+            a[r][c + 4] = r == c ? 1 : 0;
+        }
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::abs(a[r][c]) > std::abs(a[pivot][c])) pivot = r;
+        if (std::abs(a[pivot][c]) < 1e-12) return false;
+        std::swap(a[c], a[pivot]);
+        const double k = a[c][c];
+        for (double& v : a[c]) v /= k;
+        for (int r = 0; r < 4; ++r)
+            if (r != c) {
+                const double f = a[r][c];
+                for (int j = 0; j < 8; ++j) a[r][j] -= f * a[c][j];
+            }
+    }
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) (*out)[c * 4 + r] = float(a[r][c + 4]);
+    return true;
+}
+
+// Lines wider than one pixel as GL rasterises them: each segment a parallelogram
+// reaching width pixels across its minor axis (vertically for a segment more
+// horizontal than vertical, else horizontally), end to end between its
+// vertices. The corners are moved in clip space and carried back to object space
+// through the inverse of projection x modelview, so the generated shaders draw
+// them like any vertex (fog and lighting see the eye-space point of the corner).
+void draw_wide_lines(GLenum mode, const std::vector<FglVertex>& vertices, float width) {
+    const FglState& state = fgl_state_record();
+    std::vector<std::pair<size_t, size_t>> segments;
+    const size_t n = vertices.size();
+    if (mode == GL_LINES)
+        for (size_t i = 0; i + 1 < n; i += 2) segments.emplace_back(i, i + 1);
+    else if (n >= 2) {
+        for (size_t i = 0; i + 1 < n; ++i) segments.emplace_back(i, i + 1);
+        if (mode == GL_LINE_LOOP) segments.emplace_back(n - 1, 0);
+    }
+    const Mat4 mvp = fgl_multiply(state.projection.levels.back(), state.modelview.levels.back());
+    Mat4 inverse;
+    if (!invert(mvp, &inverse)) return;  // everything projects onto a plane: GL draws nothing wider either
+    const auto& box = state.server.viewport.box;
+    if (box[2] <= 0 || box[3] <= 0) return;
+    const float half = width / 2;
+    std::vector<FglVertex> triangles;
+    for (const auto& [ia, ib] : segments) {
+        const FglVertex &a = vertices[ia], &b = vertices[ib];
+        const Vec4 ca = fgl_transform(mvp, a.position), cb = fgl_transform(mvp, b.position);
+        if (ca[3] <= 0 || cb[3] <= 0) continue;  // behind the eye: not clipped here, left out
+        const float dx = (cb[0] / cb[3] - ca[0] / ca[3]) * float(box[2]);
+        const float dy = (cb[1] / cb[3] - ca[1] / ca[3]) * float(box[3]);
+        // The offset in normalised device units (2 / viewport size a pixel).
+        float ox = 0, oy = 0;
+        if (std::abs(dx) >= std::abs(dy)) oy = half * 2 / float(box[3]);
+        else ox = half * 2 / float(box[2]);
+        auto corner = [&](const FglVertex& v, const Vec4& clip, float side) {
+            FglVertex c = v;
+            const Vec4 moved{clip[0] + side * ox * clip[3], clip[1] + side * oy * clip[3], clip[2], clip[3]};
+            c.position = fgl_transform(inverse, moved);
+            return c;
+        };
+        const FglVertex a0 = corner(a, ca, -1), a1 = corner(a, ca, 1), b0 = corner(b, cb, -1), b1 = corner(b, cb, 1);
+        // Both triangles end on a corner of b, the line's provoking vertex under flat shading.
+        for (const FglVertex* v : {&a0, &a1, &b0, &a1, &b1, &b0}) triangles.push_back(*v);
+    }
+    draw_es(GL_TRIANGLES, triangles, FglQuadSplit::first_vertex, true);
+}
+
+}  // namespace
+
+void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQuadSplit split) {
+    // Non-antialiased lines are as wide as the width rounded to whole pixels (at least one).
+    const float width = std::max(1.0f, std::round(fgl_state_record().server.line.width));
+    if ((mode == GL_LINES || mode == GL_LINE_STRIP || mode == GL_LINE_LOOP) && width > 1)
+        return draw_wide_lines(mode, vertices, width);
+    draw_es(mode, vertices, split, false);
 }
 
 void fgl_release_gl_objects() {
@@ -375,3 +464,27 @@ void fgl_clear(GLbitfield mask) {
     glClearDepthf(float(s.depth.clear));
     glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
 }
+
+// ---- Interleaved and locked arrays ---------------------------------------------------------
+
+void fgl_interleaved_arrays(GLenum format, GLsizei stride, const GLvoid* pointer) {
+    if (format != GL_T2F_N3F_V3F) return fgl_set_error(GL_INVALID_ENUM);  // the one layout the demo uses
+    if (stride < 0) return fgl_set_error(GL_INVALID_VALUE);
+    constexpr GLsizei kPacked = 8 * sizeof(float);  // s t, nx ny nz, x y z
+    if (stride == 0) stride = kPacked;
+    const auto* base = static_cast<const unsigned char*>(pointer);
+    // As GL defines it: the layout's arrays on, colour off, the texture
+    // coordinates of the client active unit.
+    fgl_disable_client_state(GL_COLOR_ARRAY);
+    fgl_enable_client_state(GL_TEXTURE_COORD_ARRAY);
+    fgl_tex_coord_pointer(2, GL_FLOAT, stride, base);
+    fgl_enable_client_state(GL_NORMAL_ARRAY);
+    fgl_normal_pointer(GL_FLOAT, stride, base + 2 * sizeof(float));
+    fgl_enable_client_state(GL_VERTEX_ARRAY);
+    fgl_vertex_pointer(3, GL_FLOAT, stride, base + 5 * sizeof(float));
+}
+
+void fgl_lock_arrays_ext(GLint first, GLsizei count) {
+    if (first < 0 || count <= 0) fgl_set_error(GL_INVALID_VALUE);
+}
+void fgl_unlock_arrays_ext() {}

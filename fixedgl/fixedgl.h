@@ -139,6 +139,58 @@ void fgl_tex_image1d(GLenum target, GLint level, GLint internal_format, GLsizei 
                      GLenum format, GLenum type, const GLvoid* pixels);  // as a width x 1 2-D image
 void fgl_tex_parameteri(GLenum target, GLenum pname, GLint param);  // filters and wraps
 void fgl_tex_parameterf(GLenum target, GLenum pname, GLfloat param);
+
+// ---- GLU: quadrics (drawn with fgl_begin .. fgl_end, so lists record them) and mipmaps ----------
+// Values from the GLU 1.3 reference.
+#define GLU_SMOOTH 100000
+#define GLU_FLAT 100001
+#define GLU_NONE 100002
+#define GLU_FILL 100012
+#define GLU_OUTSIDE 100020
+#define GLU_INSIDE 100021
+struct GLUquadric;  // the drawing options of one quadric (normals, orientation, style, texture)
+typedef struct GLUquadric GLUquadricObj;
+GLUquadric* fglu_new_quadric();                    // GLU_SMOOTH, GLU_OUTSIDE, GLU_FILL, no texture; caller deletes
+void fglu_delete_quadric(GLUquadric* quadric);
+void fglu_quadric_orientation(GLUquadric* quadric, GLenum orientation);  // GLU_INSIDE turns normals and faces in
+void fglu_quadric_draw_style(GLUquadric* quadric, GLenum style);  // kept; drawn filled (the demo asks for GLU_FILL only)
+void fglu_quadric_normals(GLUquadric* quadric, GLenum normals);   // GLU_NONE, or one normal a vertex
+void fglu_quadric_texture(GLUquadric* quadric, GLboolean texture);  // generate texture coordinates
+void fglu_sphere(GLUquadric* quadric, GLdouble radius, GLint slices, GLint stacks);  // centred on 0, poles on z
+void fglu_cylinder(GLUquadric* quadric, GLdouble base, GLdouble top, GLdouble height, GLint slices,
+                   GLint stacks);  // along +z from z = 0
+void fglu_disk(GLUquadric* quadric, GLdouble inner, GLdouble outer, GLint slices, GLint loops);  // in z = 0
+// Converts the bytes to internal_format's base format, scales to powers of two when needed and
+// uploads every level (box filtered) into the bound 2-D texture; 0 on success.
+GLint fglu_build2d_mipmaps(GLenum target, GLint internal_format, GLsizei width, GLsizei height, GLenum format,
+                           GLenum type, const void* pixels);
+
+// ---- Client arrays packed in one buffer -------------------------------------------------------
+void fgl_interleaved_arrays(GLenum format, GLsizei stride, const GLvoid* pointer);  // GL_T2F_N3F_V3F only
+void fgl_lock_arrays_ext(GLint first, GLsizei count);  // nothing is cached: the arrays are read at each draw
+void fgl_unlock_arrays_ext();
+
+// ---- Frame buffers (ES 3.0's own objects under the EXT names) and reading pixels back -----------
+void fgl_gen_framebuffers_ext(GLsizei n, GLuint* framebuffers);
+void fgl_delete_framebuffers_ext(GLsizei n, const GLuint* framebuffers);
+void fgl_bind_framebuffer_ext(GLenum target, GLuint framebuffer);  // GL_FRAMEBUFFER_EXT; 0 is the window's
+void fgl_framebuffer_renderbuffer_ext(GLenum target, GLenum attachment, GLenum renderbuffer_target,
+                                      GLuint renderbuffer);
+void fgl_framebuffer_texture2d_ext(GLenum target, GLenum attachment, GLenum texture_target, GLuint texture,
+                                   GLint level);
+GLenum fgl_check_framebuffer_status_ext(GLenum target);  // GL_FRAMEBUFFER_COMPLETE_EXT when drawable
+void fgl_gen_renderbuffers_ext(GLsizei n, GLuint* renderbuffers);
+void fgl_delete_renderbuffers_ext(GLsizei n, const GLuint* renderbuffers);
+void fgl_bind_renderbuffer_ext(GLenum target, GLuint renderbuffer);
+void fgl_renderbuffer_storage_ext(GLenum target, GLenum internal_format, GLsizei width, GLsizei height);  // GL_RGBA8, GL_DEPTH_COMPONENT24
+void fgl_read_buffer(GLenum mode);  // GL_BACK/GL_FRONT: the window's one colour buffer; GL_COLOR_ATTACHMENT0_EXT
+void fgl_read_pixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                     GLvoid* pixels);  // GL_RGB or GL_RGBA unsigned bytes, rows packed by the pack alignment
+void fgl_copy_tex_image2d(GLenum target, GLint level, GLenum internal_format, GLint x, GLint y, GLsizei width,
+                          GLsizei height, GLint border);  // from the read buffer into the bound 2-D texture
+void fgl_copy_tex_sub_image2d(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                              GLsizei width, GLsizei height);
+const GLubyte* fgl_get_string(GLenum name);  // vendor and renderer of ES; the layer's version and extensions
 }
 
 // ---- The layer's own controls (not GL names) -------------------------------------------------

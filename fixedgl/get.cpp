@@ -55,6 +55,13 @@ int get_values(GLenum pname, double* out) {
     case GL_TEXTURE_BINDING_2D: out[0] = v.texture.units[v.texture.active - GL_TEXTURE0_ARB].binding_2d; return 1;
     case GL_TEXTURE_BINDING_1D: out[0] = v.texture.units[v.texture.active - GL_TEXTURE0_ARB].binding_1d; return 1;
     case GL_MAX_LIGHTS: out[0] = kFglLights; return 1;
+    case GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT: out[0] = 1; return 1;  // textures sample isotropically on ES 3.0
+    case GL_FRAMEBUFFER_BINDING_EXT: {  // the binding is the ES context's own
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        out[0] = bound;
+        return 1;
+    }
     case GL_PACK_ALIGNMENT: out[0] = s.client.pixel_store.pack_alignment; return 1;
     case GL_UNPACK_ALIGNMENT: out[0] = s.client.pixel_store.unpack_alignment; return 1;
     case GL_UNPACK_ROW_LENGTH: out[0] = s.client.pixel_store.unpack_row_length; return 1;

@@ -149,3 +149,31 @@ void fgl_tex_parameterf(GLenum target, GLenum pname, GLfloat param) {
     if (pname == GL_TEXTURE_MAX_ANISOTROPY_EXT) return;  // ES 3.0 has no anisotropic filtering; plain sampling stands
     fgl_tex_parameteri(target, pname, GLint(param));
 }
+
+// Copies from the read buffer. ES 3.0 copies into the formats GL 1.x names here
+// (GL_RGBA, GL_RGB, GL_LUMINANCE, GL_ALPHA, ...) from an 8-bit RGBA buffer.
+void fgl_copy_tex_image2d(GLenum target, GLint level, GLenum internal_format, GLint x, GLint y, GLsizei width,
+                          GLsizei height, GLint border) {
+    FGL_RECORD_OR_RUN(fgl_copy_tex_image2d(target, level, internal_format, x, y, width, height, border));
+    GLenum format = internal_format;
+    if (internal_format == GL_RGBA8 || internal_format == 4) format = GL_RGBA;
+    if (internal_format == GL_RGB8 || internal_format == 3) format = GL_RGB;
+    if (target != GL_TEXTURE_2D || !known_format(format)) return fgl_set_error(GL_INVALID_ENUM);
+    if (level < 0 || width < 0 || height < 0 || border != 0) return fgl_set_error(GL_INVALID_VALUE);
+    FglState& s = fgl_state_record();
+    const GLuint texture = active_texture(s, GL_TEXTURE_2D);
+    if (texture == 0) return fgl_set_error(GL_INVALID_OPERATION);  // the layer has no default texture object
+    bind_active(s);
+    glCopyTexImage2D(GL_TEXTURE_2D, level, format, x, y, width, height, 0);
+    if (level == 0) formats[texture] = format;
+}
+
+void fgl_copy_tex_sub_image2d(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                              GLsizei width, GLsizei height) {
+    FGL_RECORD_OR_RUN(fgl_copy_tex_sub_image2d(target, level, xoffset, yoffset, x, y, width, height));
+    if (target != GL_TEXTURE_2D) return fgl_set_error(GL_INVALID_ENUM);
+    FglState& s = fgl_state_record();
+    if (active_texture(s, GL_TEXTURE_2D) == 0) return fgl_set_error(GL_INVALID_OPERATION);
+    bind_active(s);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, level, xoffset, yoffset, x, y, width, height);
+}

@@ -241,6 +241,33 @@ TEST(FixedglLists, RecordsArgumentsAndRunsOnlyWhenAsked) {
     EXPECT_EQ(fgl_get_error(), GLenum(GL_NO_ERROR));
 }
 
+// The strings and limits the demo's capability checks read: the extensions are
+// the ones the layer draws (no anisotropic filtering, which it cannot do on ES 3.0),
+// the renderer is the ES context's, the version a 1.x one.
+TEST(FixedglStrings, OfferWhatTheLayerDraws) {
+    if (!fresh_layer()) GTEST_SKIP() << "no OpenGL ES 3 context";
+    const std::string extensions = reinterpret_cast<const char*>(fgl_get_string(GL_EXTENSIONS));
+    for (const char* offered : {"GL_EXT_framebuffer_object", "GL_EXT_blend_func_separate", "GL_ARB_multitexture",
+                                "GL_EXT_compiled_vertex_array", "GL_ARB_texture_non_power_of_two"})
+        EXPECT_NE(extensions.find(offered), std::string::npos) << offered;
+    EXPECT_EQ(extensions.find("anisotropic"), std::string::npos);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fgl_get_string(GL_VERSION))).rfind("1.", 0), 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(fgl_get_string(GL_RENDERER)),
+                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    GLfloat most = 0;
+    fgl_get_floatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    EXPECT_EQ(most, 1.0f);
+    // Locking keeps the arrays as they are (nothing is cached).
+    static const float data[8] = {};
+    fgl_interleaved_arrays(GL_T2F_N3F_V3F, 0, data);
+    const FglClientArrays before = fgl_state_record().client.arrays;
+    fgl_lock_arrays_ext(0, 1);
+    fgl_unlock_arrays_ext();
+    EXPECT_TRUE(fgl_state_record().client.arrays == before);
+    EXPECT_EQ(before.vertex.stride, 32);
+    EXPECT_EQ(fgl_get_error(), GLenum(GL_NO_ERROR));
+}
+
 struct Difference {
     int outliers = 0;  // pixels with a channel more than two levels apart
     int largest = 0;   // the largest channel difference

@@ -3,10 +3,17 @@
 #pragma once
 #include "GL/gl.h"
 
-#define GLU_SMOOTH 100000
-#define GLU_FILL 100012
-#define GLU_OUTSIDE 100020
-#define GLU_INSIDE 100021
+// (GLU_* values and GLUquadric are in fixedgl/fixedgl.h.)
 
 #define gluPerspective fglu_perspective
 #define gluLookAt fglu_look_at
+#define gluNewQuadric fglu_new_quadric
+#define gluDeleteQuadric fglu_delete_quadric
+#define gluQuadricOrientation fglu_quadric_orientation
+#define gluQuadricDrawStyle fglu_quadric_draw_style
+#define gluQuadricNormals fglu_quadric_normals
+#define gluQuadricTexture fglu_quadric_texture
+#define gluSphere fglu_sphere
+#define gluCylinder fglu_cylinder
+#define gluDisk fglu_disk
+#define gluBuild2DMipmaps fglu_build2d_mipmaps
