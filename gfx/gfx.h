@@ -104,6 +104,10 @@ void use_offscreen_capture(bool on);
 // what changes faster than the time constant. Restores every attribute and matrix;
 // leaves the depth buffer as it is.
 void blend_with_last_frame(int time_ms, int frame_ms, float time_constant_ms);
+// Makes the afterimage's texture for the viewport and draws its mix once with weight 0
+// (a loading-phase warm-up): the next blend_with_last_frame still starts afresh, and
+// every attribute and matrix is left as found.
+void warm_frame_blend();
 void release_frame_blend();   // deletes the texture; the next call starts afresh
 
 // ---- Reduced-resolution sprite buffer --------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 
+#include "core/gentle.h"
 #include "gfx/gfx.h"
 #include "procgen/procgen.h"
 #include "scenes/scenes.h"
@@ -130,6 +131,7 @@ void warm_layer_states() {
     warm_silo_states();
     warm_snowfield_states();
     warm_lookat_states();
+    if (gentle_mode()) warm_frame_blend();   // the calmer show's afterimage
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);

@@ -80,4 +80,24 @@ TEST_F(FrameBlend, NoTimeMeansTheLastMixAndAGapForgetsIt) {
     EXPECT_EQ(gl_pixel(10, 10).r, 0);
 }
 
+// The loading phase's warm-up leaves the picture as it is, and the next call, even one
+// that would follow the call before the warm-up, only keeps the picture.
+TEST_F(FrameBlend, WarmUpChangesNoPixelAndTheNextCallStartsAfresh) {
+    draw_quarters();
+    blend_with_last_frame(500, 16, tau_ms);
+    warm_frame_blend();
+    const struct { int x, y; Rgba c; } probes[] = {
+        {10, 10, {255, 255, 255, 255}}, {630, 10, {0, 0, 0, 255}}, {630, 470, {255, 0, 0, 255}}};
+    for (const auto& p : probes) {
+        const Rgba c = gl_pixel(p.x, p.y);
+        EXPECT_EQ(c.r, p.c.r) << p.x << "," << p.y;
+        EXPECT_EQ(c.g, p.c.g) << p.x << "," << p.y;
+        EXPECT_EQ(c.b, p.c.b) << p.x << "," << p.y;
+    }
+    fill(0, 0, 640, 480, 0, 0, 1);
+    blend_with_last_frame(516, 16, tau_ms);   // the frame after 500, but after the warm-up
+    EXPECT_EQ(gl_pixel(10, 10).b, 255);
+    EXPECT_EQ(gl_pixel(10, 10).r, 0);
+}
+
 }  // namespace
