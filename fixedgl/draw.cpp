@@ -371,7 +371,12 @@ void fgl_end() {
     FGL_RECORD_OR_RUN(fgl_end());
     if (!immediate.inside) return fgl_set_error(GL_INVALID_OPERATION);
     immediate.inside = false;
-    fgl_draw_vertices(immediate.mode, immediate.vertices, FglQuadSplit::first_vertex);
+    // Mesa compiles a list's GL_QUADS into triangles cut along v1-v3, as it cuts
+    // quads from client arrays; quads drawn directly (GL_COMPILE_AND_EXECUTE's too)
+    // and every quad strip along v0-v2.
+    const bool list_quads = fgl_replaying() && immediate.mode == GL_QUADS;
+    fgl_draw_vertices(immediate.mode, immediate.vertices,
+                      list_quads ? FglQuadSplit::last_vertex : FglQuadSplit::first_vertex);
 }
 
 void fgl_vertex3f(GLfloat x, GLfloat y, GLfloat z) { emit_vertex(x, y, z); }
