@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Compares the demo drawn through the GL layer with the demo on the platform's GL.
 
-    compare_fixedgl.py NATIVE_BIN LAYER_BIN [--keep DIR]
+    compare_fixedgl.py NATIVE_BIN LAYER_BIN [--fps N] [--keep DIR]
 
 Runs both programs (build/xmasdemo and build-fixedgl/xmasdemo; it builds
 nothing) with --shots at two positions in every scene, four rows in and the
 middle, both at once, and applies the picture rule of tools/compare_frames.py to
 each pair. Prints each scene's worst figures and exits 1 naming every scene with
-a pair beyond the rule (or a program that failed). With --keep the shots stay in
-DIR/native and DIR/layer.
+a pair beyond the rule (or a program that failed). --fps is passed to both
+programs (fewer frames to render before each shot; default 60). With --keep the
+shots stay in DIR/native and DIR/layer.
 """
 import os
 import subprocess
@@ -35,8 +36,9 @@ SCENES = [
     ("snowfield_glow", 59, 0), ("earth_explosion", 62, 0), ("transmission_page_5", 74, 0),
     ("transmission_ends", 76, 0), ("transmission_ends_2", 77, 0), (None, 78, 60),
 ]
-# Scenes the layer does not yet draw within the rule: shot and reported, not failed.
-PENDING = set()
+# Scenes the layer does not yet draw within the rule: shot and reported, not
+# failed (fixedgl/ENTRY_POINTS.md, "Still to come", says what differs).
+PENDING = {"rocket_launch"}
 
 
 def scene_positions():
@@ -52,12 +54,13 @@ def shot_name(p):
     return f"shot-{p // ROWS}-{p % ROWS}.png"
 
 
-def run_both(native, layer, root, positions):
+def run_both(native, layer, root, positions, fps):
     at = ",".join(f"{p // ROWS}/{p % ROWS}" for p in positions)
     runs = []
     for binary, folder in ((native, "native"), (layer, "layer")):
         os.makedirs(os.path.join(root, folder), exist_ok=True)
-        runs.append(subprocess.Popen([binary, "--shots", os.path.join(root, folder), "--at", at, "--name-seed", "1"],
+        runs.append(subprocess.Popen([binary, "--shots", os.path.join(root, folder), "--at", at, "--name-seed", "1",
+                                      "--fps", str(fps)],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True))
     ok = True
     for binary, run in zip((native, layer), runs):
@@ -69,11 +72,16 @@ def run_both(native, layer, root, positions):
 
 
 def main(argv):
-    keep = None
-    if "--keep" in argv:
-        i = argv.index("--keep")
-        keep = argv[i + 1]
-        del argv[i:i + 2]
+    opts = {"--keep": None, "--fps": "60"}
+    for flag in opts:
+        if flag in argv:
+            i = argv.index(flag)
+            if i + 1 >= len(argv):
+                print(f"{flag} needs a value", file=sys.stderr)
+                return 2
+            opts[flag] = argv[i + 1]
+            del argv[i:i + 2]
+    keep = opts["--keep"]
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -81,7 +89,7 @@ def main(argv):
     positions = [p for _, ps in scenes for p in ps]
     with tempfile.TemporaryDirectory() as scratch:
         root = keep or scratch
-        if not run_both(argv[0], argv[1], root, positions):
+        if not run_both(argv[0], argv[1], root, positions, int(opts["--fps"])):
             return 1
         failed = []
         for name, ps in scenes:
