@@ -14,8 +14,9 @@ struct FglVertex {
 };
 
 // Which diagonal a quad (v0 v1 v2 v3 in polygon order) is cut along. Mesa's
-// pipeline cuts quads from glBegin/glEnd along v0-v2 and quads from client
-// arrays or GL_QUADS replayed from a display list along v1-v3; the interpolated colours
+// pipeline cuts quads from a glBegin/glEnd wholly inside the view volume along
+// v0-v2, and quads from client arrays, from a glBegin/glEnd reaching outside the
+// view or replayed from a display list along v1-v3; the interpolated colours
 // (and sphere-mapped texture coordinates) show the diagonal, so the layer cuts as it does.
 enum class FglQuadSplit { first_vertex /* v0 v1 v2, v0 v2 v3 */, last_vertex /* v0 v1 v3, v1 v2 v3 */ };
 
