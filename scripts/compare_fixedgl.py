@@ -38,7 +38,7 @@ SCENES = [
 ]
 # Scenes the layer does not yet draw within the rule: shot and reported, not
 # failed (fixedgl/ENTRY_POINTS.md, "Still to come", says what differs).
-PENDING = {"rocket_launch"}
+PENDING = set()
 
 
 def scene_positions():
