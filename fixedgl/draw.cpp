@@ -335,6 +335,17 @@ void draw_wide_lines(GLenum mode, const std::vector<FglVertex>& vertices, float 
     draw_es(GL_TRIANGLES, triangles, FglQuadSplit::first_vertex, true);
 }
 
+// True when a vertex's clip coordinates lie outside -w <= x, y, z <= w.
+bool any_outside_view(const std::vector<FglVertex>& vertices) {
+    const FglState& state = fgl_state_record();
+    const Mat4 mvp = fgl_multiply(state.projection.levels.back(), state.modelview.levels.back());
+    for (const FglVertex& v : vertices) {
+        const Vec4 c = fgl_transform(mvp, v.position);
+        if (!(std::abs(c[0]) <= c[3] && std::abs(c[1]) <= c[3] && std::abs(c[2]) <= c[3])) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQuadSplit split) {
@@ -371,7 +382,14 @@ void fgl_end() {
     FGL_RECORD_OR_RUN(fgl_end());
     if (!immediate.inside) return fgl_set_error(GL_INVALID_OPERATION);
     immediate.inside = false;
-    fgl_draw_vertices(immediate.mode, immediate.vertices, FglQuadSplit::first_vertex);
+    // Mesa cuts GL_QUADS along v1-v3 when they come from a display list, as it cuts
+    // quads from client arrays, and when any vertex of the glBegin/glEnd lies outside
+    // the view volume (its clipping stage cuts them so); other direct quads
+    // (GL_COMPILE_AND_EXECUTE's too) and quad strips along v0-v2. The quads_in_lists
+    // and chrome_ring pictures read all three cases back.
+    const bool v1_v3 = immediate.mode == GL_QUADS && (fgl_replaying() || any_outside_view(immediate.vertices));
+    fgl_draw_vertices(immediate.mode, immediate.vertices,
+                      v1_v3 ? FglQuadSplit::last_vertex : FglQuadSplit::first_vertex);
 }
 
 void fgl_vertex3f(GLfloat x, GLfloat y, GLfloat z) { emit_vertex(x, y, z); }

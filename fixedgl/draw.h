@@ -14,9 +14,10 @@ struct FglVertex {
 };
 
 // Which diagonal a quad (v0 v1 v2 v3 in polygon order) is cut along. Mesa's
-// pipeline cuts quads from glBegin/glEnd along v0-v2 and quads from client
-// arrays along v1-v3; the interpolated colours show the diagonal, so the layer
-// cuts as it does.
+// pipeline cuts quads from a glBegin/glEnd wholly inside the view volume along
+// v0-v2, and quads from client arrays, from a glBegin/glEnd reaching outside the
+// view or replayed from a display list along v1-v3; the interpolated colours
+// (and sphere-mapped texture coordinates) show the diagonal, so the layer cuts as it does.
 enum class FglQuadSplit { first_vertex /* v0 v1 v2, v0 v2 v3 */, last_vertex /* v0 v1 v3, v1 v2 v3 */ };
 
 // The indices that draw count vertices of a GL 1.x mode with a mode ES 3.0 has:

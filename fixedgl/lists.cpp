@@ -30,6 +30,8 @@ Lists lists;
 
 bool fgl_compiling() { return lists.compiling; }
 
+bool fgl_replaying() { return lists.nesting > 0; }
+
 void fgl_record(std::function<void()> call) {
     lists.recording.push_back(call);
     if (lists.execute) {

@@ -11,6 +11,8 @@
 
 // True between glNewList and glEndList.
 [[nodiscard]] bool fgl_compiling();
+// True while glCallList replays a list (at any depth).
+[[nodiscard]] bool fgl_replaying();
 // Appends call to the list being compiled (and runs it too under GL_COMPILE_AND_EXECUTE).
 void fgl_record(std::function<void()> call);
 // The first n of params (n <= 4) in a Vec4, the rest zero: a pointer argument's data for a recorded call.

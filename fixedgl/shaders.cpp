@@ -53,12 +53,14 @@ std::string lighting_source(const FglShaderKey& key) {
 }
 
 // Sphere and reflection maps from the eye-space unit vector to the vertex u and
-// the unit eye-space normal n: r = u - 2 n (n.u); the sphere map takes
+// the eye-space normal n, unit length only under GL_NORMALIZE (GL takes it as
+// transformed, as Mesa does): r = u - 2 n (n.u); the sphere map takes
 // r.xy / m + 1/2 with m = 2 |r + (0, 0, 1)|, the reflection map r itself.
 std::string texgen_source(const FglShaderKey& key) {
     std::string s = "  vec4 tc = a_tex0;\n";
     if (!key.gen_s && !key.gen_t) return s;
-    s += "  vec3 gu = normalize(eye4.xyz / eye4.w);\n  vec3 gn = normalize(u_normal_matrix * a_normal);\n"
+    s += "  vec3 gu = normalize(eye4.xyz / eye4.w);\n  vec3 gn = u_normal_matrix * a_normal;\n" +
+         std::string(key.normalize ? "  gn = normalize(gn);\n" : "") +
          "  vec3 gr = gu - 2.0 * gn * dot(gn, gu);\n"
          "  float gm = 2.0 * length(gr + vec3(0.0, 0.0, 1.0));\n";
     static const char* const s_by_mode[] = {"", "gr.x / gm + 0.5", "gr.x"};
@@ -255,6 +257,7 @@ FglShaderKey fgl_shader_key(const FglServer& s, bool has_color, bool has_alpha, 
         };
         key.gen_s = gen(unit0.gen_s, unit0.gen_mode_s);
         key.gen_t = gen(unit0.gen_t, unit0.gen_mode_t);
+        if (key.gen_s || key.gen_t) key.normalize = s.transform.normalize;
     }
     key.fog = s.fog.enabled && s.fog.mode == GL_LINEAR;
     if (s.color.alpha_test && s.color.alpha_func >= GL_NEVER && s.color.alpha_func <= GL_ALWAYS)

@@ -1,4 +1,4 @@
-// Platform layer on SDL2 with an OpenGL 1.x compatibility context.
+// Platform layer on SDL2 with an OpenGL 1.x compatibility context (OpenGL ES 3.0 under the GL layer).
 #include "platform/platform.h"
 
 #include <SDL2/SDL.h>
@@ -112,9 +112,16 @@ MessageBoxResult platform_show_ok(const char* text, const char* caption) {
 bool platform_open_window(int width, int height, bool want_fullscreen, const char* title) {
     platform.fullscreen = false;
     if (!init_video(false)) return false;
+#if XMASDEMO_GL_ES
+    // The demo draws through the GL layer, which draws with OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -202,7 +209,35 @@ void platform_close_window() {
     platform.video_ready = false;
 }
 
+#if XMASDEMO_GL_ES
+// The layer stands in for the driver: <GL/gl.h> maps these GL names onto its own
+// functions, so a look-up by name finds the layer's and never the ES driver's.
+void* platform_gl_proc_address(const char* name) {
+    static const struct {
+        const char* name;
+        void* function;
+    } layer_functions[] = {
+        {"glActiveTextureARB", reinterpret_cast<void*>(&glActiveTextureARB)},
+        {"glLockArraysEXT", reinterpret_cast<void*>(&glLockArraysEXT)},
+        {"glUnlockArraysEXT", reinterpret_cast<void*>(&glUnlockArraysEXT)},
+        {"glGenFramebuffersEXT", reinterpret_cast<void*>(&glGenFramebuffersEXT)},
+        {"glDeleteFramebuffersEXT", reinterpret_cast<void*>(&glDeleteFramebuffersEXT)},
+        {"glBindFramebufferEXT", reinterpret_cast<void*>(&glBindFramebufferEXT)},
+        {"glFramebufferRenderbufferEXT", reinterpret_cast<void*>(&glFramebufferRenderbufferEXT)},
+        {"glCheckFramebufferStatusEXT", reinterpret_cast<void*>(&glCheckFramebufferStatusEXT)},
+        {"glGenRenderbuffersEXT", reinterpret_cast<void*>(&glGenRenderbuffersEXT)},
+        {"glDeleteRenderbuffersEXT", reinterpret_cast<void*>(&glDeleteRenderbuffersEXT)},
+        {"glBindRenderbufferEXT", reinterpret_cast<void*>(&glBindRenderbufferEXT)},
+        {"glRenderbufferStorageEXT", reinterpret_cast<void*>(&glRenderbufferStorageEXT)},
+        {"glBlendFuncSeparateEXT", reinterpret_cast<void*>(&glBlendFuncSeparateEXT)},
+    };
+    for (const auto& f : layer_functions)
+        if (!strcmp(f.name, name)) return f.function;
+    return nullptr;
+}
+#else
 void* platform_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
+#endif
 
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
 

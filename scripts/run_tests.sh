@@ -1,5 +1,6 @@
 #!/bin/sh
-# Sets up, builds and runs every test; then the whole suite again built with
+# Sets up, builds and runs every test and compares the demo drawn through the GL
+# layer (scripts/build_fixedgl.sh) with the native one; then the whole suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (./build-asan), a short fuzzing
 # run of the module loader and of the replay (clang's libFuzzer with both
 # sanitizers, from the committed corpus and dictionary), the release check
@@ -10,6 +11,12 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 (cd build && ctest --output-on-failure -j "$(nproc)")
+
+# The demo drawn through the GL layer on OpenGL ES 3.0 (build-fixedgl) against the
+# same shots drawn by the platform's GL, two positions in every scene (about two
+# minutes at 20 frames per second).
+./scripts/build_fixedgl.sh
+./scripts/compare_fixedgl.py build/xmasdemo build-fixedgl/xmasdemo --fps 20
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"

@@ -119,6 +119,7 @@
 #define glIsEnabled fgl_is_enabled
 #define glAlphaFunc fgl_alpha_func
 #define glBlendFunc fgl_blend_func
+#define glBlendFuncSeparateEXT fgl_blend_func_separate_ext
 #define glDepthFunc fgl_depth_func
 #define glDepthMask fgl_depth_mask
 #define glColorMask fgl_color_mask
