@@ -257,7 +257,6 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         for (uint32_t l = 0; l < entry->layer_count; ++l)
             entry->layers[l](order, row, int(entry->start), time_ms, frame_ms);
         capture_playback_frame(position);
-        const double layers_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - render_begin).count();
         platform_swap_buffers();
         const double render_ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - render_begin).count();
@@ -266,7 +265,6 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         s.total_ms += render_ms;
         s.cpu_ms += 1000.0 * (platform_process_cpu_seconds() - cpu_begin);
         if (render_ms > s.worst_ms) s.worst_ms = render_ms;
-        if (render_ms > 30.0) fprintf(stderr, "SLOW scene %d frame %d at %d/%d: %.1f ms (layers %.1f)\n", current_entry_index, s.frames, order, row, render_ms, layers_ms);
         advance_virtual_frame();
         while (timer_elapsed() <= frame_period) platform_sleep_ms(0);
         timer_lap();

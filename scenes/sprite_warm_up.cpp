@@ -128,9 +128,16 @@ void warm_layer_states() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glClear(GL_DEPTH_BUFFER_BIT);
+    // The views drawn through a scissor a tenth of the screen each way: the driver builds
+    // the same code, and a hundredth of the pixels costs less time. The viewport stays,
+    // so the sprites pick the same glow textures as in the show.
+    glScissor(0, 0, 64, 48);
+    glEnable(GL_SCISSOR_TEST);
     warm_silo_states();
     warm_snowfield_states();
     warm_lookat_states();
+    glPopAttrib();   // the viewport back before the afterimage, which is made to fit it
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (gentle_mode()) warm_frame_blend();   // the calmer show's afterimage
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
