@@ -25,18 +25,39 @@ void draw_both_glows(const float* m) {
     }
 }
 
-}  // namespace
-
-void warm_sprite_states() {
+// Every attribute, client attribute and matrix a warm-up may change, saved and put back;
+// the modelview is current after either.
+void save_gl_state() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
-    glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
+}
+
+// Puts back what save_gl_state saved, once the driver has drawn everything.
+void restore_gl_state() {
+    glFinish();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+}  // namespace
+
+void warm_sprite_states() {
+    save_gl_state();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
     use_rocket_perspective(256.0f);
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -105,28 +126,12 @@ void warm_sprite_states() {
         end_particle_buffer_in(&corner, 1, 0.5f);
     }
 
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopClientAttrib();
-    glPopAttrib();
-    glFinish();
+    restore_gl_state();
 }
 
 void warm_layer_states() {
     warm_sprite_states();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    save_gl_state();
     glClear(GL_DEPTH_BUFFER_BIT);
     // The views drawn through a scissor a tenth of the screen each way: the driver builds
     // the same code, and a hundredth of the pixels costs less time. The viewport stays,
@@ -136,17 +141,6 @@ void warm_layer_states() {
     warm_silo_states();
     warm_snowfield_states();
     warm_lookat_states();
-    glPopAttrib();   // the viewport back before the afterimage, which is made to fit it
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (gentle_mode()) warm_frame_blend();   // the calmer show's afterimage
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopClientAttrib();
-    glPopAttrib();
-    glFinish();
+    restore_gl_state();
 }
