@@ -33,7 +33,9 @@ struct PlatformState {
 PlatformState platform;
 
 // Resumes when the browser next paints: one step of the show per animation frame.
+// Module.demoFrames counts the frames presented (the page's tests read it).
 EM_ASYNC_JS(void, wait_for_animation_frame, (), {
+    Module.demoFrames = (Module.demoFrames || 0) + 1;
     await new Promise(function(resume) { requestAnimationFrame(function() { resume(); }); });
 });
 

@@ -11,7 +11,8 @@
         the song position it reports must advance with the AudioContext clock.
 
 A small HTTP server serves BUILD_WEB and takes the page's POSTs (/shot/NAME,
-/report, /done). Exits 1 with the reason on failure.
+/report, /done). Exits 1 with the reason on failure; the shots stay for a look
+when they differ, or always with PAGE_TEST_KEEP=1 in the environment.
 """
 import base64
 import http.server
@@ -105,7 +106,7 @@ def test_shots(build_web, native, positions):
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     result = subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "compare_frames.py"),
                              native_dir, web_dir])
-    if result.returncode == 0:
+    if result.returncode == 0 and not os.environ.get("PAGE_TEST_KEEP"):
         shutil.rmtree(work)
     else:
         print("page-test: shots kept in", work)
@@ -121,7 +122,9 @@ def test_audio(build_web):
     first, last = reports[0], reports[-1]
     clock = last["clock"] - first["clock"]
     song = last["heard"] - first["heard"]
-    print("page: AudioContext %.2f s, song position %.2f s" % (clock, song))
+    frames = last["frames"] - first["frames"]
+    print("page: AudioContext %.2f s, song position %.2f s, %d frames (%.1f ms a frame)"
+          % (clock, song, frames, 1000.0 * clock / max(frames, 1)))
     if clock < 3.0 or abs(song - clock) > 0.1 + 0.02 * clock:
         print("page-test: the song position does not follow the AudioContext clock")
         return 1
