@@ -20,9 +20,10 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 ./scripts/compare_fixedgl.py build/xmasdemo build-fixedgl/xmasdemo --fps 20
 
 # The web page (build-web) in headless Chromium: its shots against the native ones,
-# and the play position against the AudioContext clock.
+# four scenes up to the furniture drop (about three minutes), and the play position
+# against the AudioContext clock, then Escape ending the page.
 ./scripts/build_web.sh
-/usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo 1/8,13/8
+/usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo 1/8,13/8,31/16,34/40
 /usr/bin/python3 tests/web/page_test.py audio build-web
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_SANITIZE=ON >/dev/null

@@ -8,7 +8,8 @@
         rule to each pair.
     page_test.py audio BUILD_WEB
         The page plays the show for real (a synthetic click starts the sound);
-        the song position it reports must advance with the AudioContext clock.
+        the song position it reports must advance with the AudioContext clock,
+        and a press of Escape must end the program with exit code 0.
 
 A small HTTP server serves BUILD_WEB and takes the page's POSTs (/shot/NAME,
 /report, /done). Exits 1 with the reason on failure; the shots stay for a look
@@ -114,7 +115,7 @@ def test_shots(build_web, native, positions):
 
 
 def test_audio(build_web):
-    server = run_page(build_web, "audiotest", tempfile.gettempdir(), 300)
+    server = run_page(build_web, "audiotest", tempfile.gettempdir(), 180)
     reports = server.reports
     if server.exit_code != 0 or len(reports) < 2:
         print("page-test: the page reported %d positions and ended with %s" % (len(reports), server.exit_code))
