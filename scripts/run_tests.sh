@@ -20,7 +20,8 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 ./scripts/compare_fixedgl.py build/xmasdemo build-fixedgl/xmasdemo --fps 20
 
 # The web page (build-web) in headless Chromium: its shots against the native ones,
-# four scenes up to the furniture drop (about three minutes), and the play position
+# four positions from the first transmission to the rocket launch (about three
+# minutes), and the play position
 # against the AudioContext clock, then Escape ending the page.
 ./scripts/build_web.sh
 /usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo 1/8,13/8,31/16,34/40
