@@ -24,6 +24,7 @@ struct PlatformState {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_context = 0;  // 0 while no window is open
     bool headless = false;                 // a test page: virtual clock, no input wanted
     bool fullscreen = false;               // true while the canvas fills the screen
+    double frame_rate = 0.0;               // Hz of the page's animation frames; 0 when unknown
     void (*on_quit)() = nullptr;           // raised by Escape
     bool quit_pending = false;             // Escape seen since the last pump
     bool virtual_clock = false;
@@ -37,6 +38,19 @@ PlatformState platform;
 EM_ASYNC_JS(void, wait_for_animation_frame, (), {
     Module.demoFrames = (Module.demoFrames || 0) + 1;
     await new Promise(function(resume) { requestAnimationFrame(function() { resume(); }); });
+});
+
+// The display's frame rate in Hz from the median of a few animation-frame
+// intervals, 0 when they make no sense. Browsers name no rate of their own.
+EM_ASYNC_JS(double, measure_frame_rate, (), {
+    var times = [];
+    for (var i = 0; i < 9; ++i)
+        times.push(await new Promise(function(resume) { requestAnimationFrame(resume); }));
+    var gaps = [];
+    for (var i = 1; i < times.length; ++i) gaps.push(times[i] - times[i - 1]);
+    gaps.sort(function(a, b) { return a - b; });
+    var gap = gaps[gaps.length >> 1];
+    return gap > 2 && gap < 100 ? 1000 / gap : 0;
 });
 
 // Tells the page (index.html) where the run stands: "loading", "playing", "ended".
@@ -103,12 +117,15 @@ bool platform_open_window(int width, int height, bool, const char*) {
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,
                                              on_fullscreen_change);
     glViewport(0, 0, width, height);
+    // The frame pacing waits for one frame period after each animation frame: a
+    // period 2% short of the measured one never makes it miss the next frame.
+    if (!platform.headless) platform.frame_rate = measure_frame_rate() * 1.02;
     tell_page_state("loading");
     return true;
 }
 
 bool platform_is_fullscreen() { return platform.fullscreen; }
-double platform_refresh_rate() { return 60.0; }  // browsers show no rate; frames come at the display's
+double platform_refresh_rate() { return platform.frame_rate; }
 
 void platform_swap_buffers() {
     if (!platform.gl_context) return;
