@@ -38,6 +38,6 @@
 
     /* The fur picture is filtered in place while loading, so it lives in
        writable data. */
-    .data
+    SECTION_WRITABLE
     EMBED_HEADED asset_fur_image, "images/fur.rgba", 256, 256, 4
     END_OF_EMBEDDED

@@ -9,6 +9,7 @@ int music_shutdown();      // frees the song, closes the output
 int music_row();           // row of the block being heard
 int music_order();         // order of the block being heard
 void player_stream_poll(); // one poll of the streaming loop (virtual clock: main thread)
+void music_frame_poll();   // once a frame: mixes on the main thread where no streaming thread runs
 
 void audio_use_virtual_clock(bool on);                 // before music_init
 void audio_advance(uint32_t frames, int16_t* out);     // virtual clock: frames played

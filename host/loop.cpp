@@ -244,6 +244,7 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         const auto render_begin = std::chrono::steady_clock::now();
         const double cpu_begin = platform_process_cpu_seconds();
         pump_messages();
+        music_frame_poll();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const int row = music_row();
         const int order = music_order();

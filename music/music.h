@@ -165,6 +165,9 @@ bool player_free(Song* song);
 void player_close_output();
 // One poll of the streaming loop: mixes every block the device has finished and publishes the heard block.
 void player_stream_poll();
+// Main thread, once a frame: one poll when a real device plays without the streaming
+// thread (where threads cannot start, as in a web page); otherwise nothing.
+void player_poll_unthreaded();
 
 // Output format set by player_open_output / player_set_output_format.
 struct OutputFormat {

@@ -26,6 +26,8 @@ int music_shutdown() {
     return 1;
 }
 
+void music_frame_poll() { player_poll_unthreaded(); }
+
 int music_row() { return player_get_row(host_song); }
 
 int music_order() { return player_get_order(host_song); }

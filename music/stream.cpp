@@ -107,6 +107,10 @@ void player_stream_poll() {
     }
 }
 
+void player_poll_unthreaded() {
+    if (current_song && !thread_started && !audio_virtual_clock()) player_stream_poll();
+}
+
 static int stream_thread(void*) {
     while (!stop_request.load(std::memory_order_acquire)) {
         player_stream_poll();

@@ -1,5 +1,6 @@
 // Platform layer on SDL2 with an OpenGL 1.x compatibility context (OpenGL ES 3.0 under the GL layer).
 #include "platform/platform.h"
+#include "platform/layer_procs.h"
 
 #include <SDL2/SDL.h>
 #include <sys/resource.h>
@@ -210,31 +211,7 @@ void platform_close_window() {
 }
 
 #if XMASDEMO_GL_ES
-// The layer stands in for the driver: <GL/gl.h> maps these GL names onto its own
-// functions, so a look-up by name finds the layer's and never the ES driver's.
-void* platform_gl_proc_address(const char* name) {
-    static const struct {
-        const char* name;
-        void* function;
-    } layer_functions[] = {
-        {"glActiveTextureARB", reinterpret_cast<void*>(&glActiveTextureARB)},
-        {"glLockArraysEXT", reinterpret_cast<void*>(&glLockArraysEXT)},
-        {"glUnlockArraysEXT", reinterpret_cast<void*>(&glUnlockArraysEXT)},
-        {"glGenFramebuffersEXT", reinterpret_cast<void*>(&glGenFramebuffersEXT)},
-        {"glDeleteFramebuffersEXT", reinterpret_cast<void*>(&glDeleteFramebuffersEXT)},
-        {"glBindFramebufferEXT", reinterpret_cast<void*>(&glBindFramebufferEXT)},
-        {"glFramebufferRenderbufferEXT", reinterpret_cast<void*>(&glFramebufferRenderbufferEXT)},
-        {"glCheckFramebufferStatusEXT", reinterpret_cast<void*>(&glCheckFramebufferStatusEXT)},
-        {"glGenRenderbuffersEXT", reinterpret_cast<void*>(&glGenRenderbuffersEXT)},
-        {"glDeleteRenderbuffersEXT", reinterpret_cast<void*>(&glDeleteRenderbuffersEXT)},
-        {"glBindRenderbufferEXT", reinterpret_cast<void*>(&glBindRenderbufferEXT)},
-        {"glRenderbufferStorageEXT", reinterpret_cast<void*>(&glRenderbufferStorageEXT)},
-        {"glBlendFuncSeparateEXT", reinterpret_cast<void*>(&glBlendFuncSeparateEXT)},
-    };
-    for (const auto& f : layer_functions)
-        if (!strcmp(f.name, name)) return f.function;
-    return nullptr;
-}
+void* platform_gl_proc_address(const char* name) { return platform_layer_proc_address(name); }
 #else
 void* platform_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(name); }
 #endif

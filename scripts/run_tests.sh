@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up, builds and runs every test and compares the demo drawn through the GL
-# layer (scripts/build_fixedgl.sh) with the native one; then the whole suite again built with
+# layer (scripts/build_fixedgl.sh) with the native one, and the web page
+# (scripts/build_web.sh) in headless Chromium; then the whole suite again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (./build-asan), a short fuzzing
 # run of the module loader and of the replay (clang's libFuzzer with both
 # sanitizers, from the committed corpus and dictionary), the release check
@@ -17,6 +18,14 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 # minutes at 20 frames per second).
 ./scripts/build_fixedgl.sh
 ./scripts/compare_fixedgl.py build/xmasdemo build-fixedgl/xmasdemo --fps 20
+
+# The web page (build-web) in headless Chromium: its shots against the native ones,
+# four positions from the first transmission to the rocket launch (about three
+# minutes), and the play position against the AudioContext clock, then Escape
+# ending the page.
+./scripts/build_web.sh
+/usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo 1/8,13/8,31/16,34/40
+/usr/bin/python3 tests/web/page_test.py audio build-web
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"

@@ -28,6 +28,7 @@ int music_shutdown() { fake_log("music_shutdown"); return 1; }
 int music_row() { return heard().second; }
 int music_order() { return heard().first; }
 void player_stream_poll() {}
+void music_frame_poll() {}
 void audio_use_virtual_clock(bool) {}
 void audio_advance(uint32_t frames, int16_t* out) { std::fill(out, out + size_t(frames) * 2, int16_t(0)); }
 int init_gl_helpers() { fake_log("init_gl_helpers"); return 1; }

@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""Runs the web build's page in headless Chromium and checks what it does.
+
+    page_test.py shots BUILD_WEB NATIVE_PROGRAM POSITIONS
+        The page renders the show on its virtual clock (?shots=POSITIONS) and
+        hands each shot back as a PNG data URL; the native program renders the
+        same positions with --shots; tools/compare_frames.py applies the picture
+        rule to each pair.
+    page_test.py audio BUILD_WEB
+        The page plays the show for real (a synthetic click starts the sound);
+        the song position it reports must advance with the AudioContext clock,
+        and a press of Escape must end the program with exit code 0.
+
+A small HTTP server serves BUILD_WEB and takes the page's POSTs (/shot/NAME,
+/report, /done). Exits 1 with the reason on failure; the shots stay for a look
+when they differ, or always with PAGE_TEST_KEEP=1 in the environment.
+"""
+import base64
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CHROMIUM_FLAGS = [
+    "--headless=new", "--no-sandbox", "--no-first-run", "--mute-audio",
+    "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+    "--autoplay-policy=no-user-gesture-required",
+]
+
+
+class PageServer(http.server.ThreadingHTTPServer):
+    def __init__(self, folder, out):
+        self.folder, self.out = folder, out
+        self.done = threading.Event()
+        self.exit_code = None
+        self.reports = []
+        super().__init__(("127.0.0.1", 0), PageHandler)
+
+
+class PageHandler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=self.server_folder(args), **kwargs)
+
+    @staticmethod
+    def server_folder(args):
+        return args[2].folder
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
+        if self.path.startswith("/shot/"):
+            name = os.path.basename(self.path)
+            header, _, data = body.partition(",")
+            if name.endswith(".png") and header == "data:image/png;base64":
+                with open(os.path.join(self.server.out, name), "wb") as f:
+                    f.write(base64.b64decode(data))
+        elif self.path == "/report":
+            self.server.reports.append(json.loads(body))
+        elif self.path == "/done":
+            self.server.exit_code = int(body or -1)
+            self.server.done.set()
+        self.send_response(204)
+        self.end_headers()
+
+
+def run_page(build_web, query, out, seconds):
+    """Opens the page with query until it posts /done or seconds pass; returns the server."""
+    server = PageServer(build_web, out)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    profile = tempfile.mkdtemp(prefix="page-test-profile-")
+    url = "http://127.0.0.1:%d/index.html?%s" % (server.server_address[1], query)
+    browser = subprocess.Popen(["chromium", *CHROMIUM_FLAGS, "--user-data-dir=" + profile, url],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        server.done.wait(seconds)
+    finally:
+        browser.terminate()
+        try:
+            browser.wait(20)
+        except subprocess.TimeoutExpired:
+            browser.kill()
+            browser.wait()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    return server
+
+
+def test_shots(build_web, native, positions):
+    work = tempfile.mkdtemp(prefix="page-test-shots-")
+    web_dir, native_dir = os.path.join(work, "web"), os.path.join(work, "native")
+    os.makedirs(web_dir)
+    started = time.monotonic()
+    server = run_page(build_web, "shots=" + positions, web_dir, 1500)
+    print("page: %.0f s for %s" % (time.monotonic() - started, positions))
+    if server.exit_code != 0:
+        print("page-test: the page ended with %s" % server.exit_code)
+        return 1
+    subprocess.run([native, "--shots", native_dir, "--at", positions, "--name-seed", "1"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    result = subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "compare_frames.py"),
+                             native_dir, web_dir])
+    if result.returncode == 0 and not os.environ.get("PAGE_TEST_KEEP"):
+        shutil.rmtree(work)
+    else:
+        print("page-test: shots kept in", work)
+    return result.returncode
+
+
+def test_audio(build_web):
+    server = run_page(build_web, "audiotest", tempfile.gettempdir(), 180)
+    reports = server.reports
+    if server.exit_code != 0 or len(reports) < 2:
+        print("page-test: the page reported %d positions and ended with %s" % (len(reports), server.exit_code))
+        return 1
+    first, last = reports[0], reports[-1]
+    clock = last["clock"] - first["clock"]
+    song = last["heard"] - first["heard"]
+    frames = last["frames"] - first["frames"]
+    print("page: AudioContext %.2f s, song position %.2f s, %d frames (%.1f ms a frame)"
+          % (clock, song, frames, 1000.0 * clock / max(frames, 1)))
+    if clock < 3.0 or abs(song - clock) > 0.1 + 0.02 * clock:
+        print("page-test: the song position does not follow the AudioContext clock")
+        return 1
+    return 0
+
+
+def main(argv):
+    if len(argv) == 5 and argv[1] == "shots":
+        return test_shots(argv[2], argv[3], argv[4])
+    if len(argv) == 3 and argv[1] == "audio":
+        return test_audio(argv[2])
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
