@@ -6,7 +6,9 @@
 //   ring, ring_frames, playing - audio_start_loop / audio_reset
 //   pulled_frames              - audio_web_pull (or audio_advance on the virtual clock)
 // The play position is what the listener hears: the frames pulled before the
-// buffer now playing plus the AudioContext time since that buffer began.
+// buffer now playing plus the AudioContext time since that buffer began. A page
+// without Web Audio (or whose AudioContext will not start) plays silently on the
+// page's clock instead: the position is the time since the gesture.
 #include "platform/audio.h"
 
 #include <emscripten.h>
@@ -19,6 +21,8 @@ namespace {
 bool use_virtual_clock;
 bool is_open;
 bool device_started;              // the AudioContext runs (after the first gesture)
+bool silent;                      // no AudioContext: the position follows the page clock
+double silent_start_ms;           // performance.now() when the silent clock started
 uint32_t device_rate;             // frames per second
 const int16_t* ring;
 uint32_t ring_frames;
@@ -61,10 +65,18 @@ EM_ASYNC_JS(int, start_device_after_gesture, (uint32_t rate, uint32_t frames_per
         window.addEventListener("click", go);
         window.addEventListener("keydown", go);
     });
-    if (Module.onDemoState) Module.onDemoState("playing");
     var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return 0;
-    var context = new Context({ sampleRate: rate });
+    var context = null;
+    try {
+        if (Context) context = new Context({ sampleRate: rate });
+    } catch (e) {
+        context = null;
+    }
+    if (!context) {
+        if (Module.onDemoState) Module.onDemoState("playing without sound");
+        return 0;
+    }
+    if (Module.onDemoState) Module.onDemoState("playing");
     var node = context.createScriptProcessor(frames_per_callback, 0, 2);
     var clock = { frames: 0, time: 0 };
     node.onaudioprocess = function(e) {
@@ -135,7 +147,13 @@ void audio_start_loop(const int16_t* new_ring, uint32_t frames) {
     pulled_frames = 0;
     heard_frames = 0;
     playing = true;
-    if (!use_virtual_clock && !device_started) device_started = start_device_after_gesture(device_rate, 2048) != 0;
+    if (use_virtual_clock) return;
+    if (!device_started && !silent) {
+        device_started = start_device_after_gesture(device_rate, 2048) != 0;
+        silent = !device_started;
+        if (silent) emscripten_log(EM_LOG_CONSOLE, "xmasdemo: no Web Audio in this page; the show plays without sound");
+    }
+    if (silent) silent_start_ms = emscripten_get_now();
 }
 
 void audio_ring_updated() {}  // the callback runs between frames on this thread
@@ -143,6 +161,12 @@ void audio_ring_updated() {}  // the callback runs between frames on this thread
 uint64_t audio_position_bytes() {
     if (!playing) return 0;
     if (use_virtual_clock) return pulled_frames * 4;
+    if (silent) {
+        // Nobody pulls: the frames of the time since the gesture count as handed over.
+        const double elapsed = (emscripten_get_now() - silent_start_ms) / 1000.0 * double(device_rate);
+        if (elapsed > double(pulled_frames)) pulled_frames = uint64_t(elapsed);
+        return pulled_frames * 4;
+    }
     // Never past what was handed over, never backwards.
     double heard = device_heard_frames(device_rate);
     if (heard > double(pulled_frames)) heard = double(pulled_frames);
@@ -162,6 +186,7 @@ void audio_close() {
     audio_reset();
     if (device_started) stop_device();
     device_started = false;
+    silent = false;
     is_open = false;
 }
 

@@ -9,7 +9,9 @@
     page_test.py audio BUILD_WEB
         The page plays the show for real (a synthetic click starts the sound);
         the song position it reports must advance with the AudioContext clock,
-        and a press of Escape must end the program with exit code 0.
+        and a press of Escape must end the program with exit code 0. Then the
+        same in a page without Web Audio (?nowebaudio): the show must play
+        silently with the song position following the page's clock.
 
 A small HTTP server serves BUILD_WEB and takes the page's POSTs (/shot/NAME,
 /report, /done). Exits 1 with the reason on failure; the shots stay for a look
@@ -114,22 +116,30 @@ def test_shots(build_web, native, positions):
     return result.returncode
 
 
-def test_audio(build_web):
-    server = run_page(build_web, "audiotest", tempfile.gettempdir(), 180)
+def test_audio_once(build_web, query, with_sound):
+    server = run_page(build_web, query, tempfile.gettempdir(), 180)
     reports = server.reports
     if server.exit_code != 0 or len(reports) < 2:
         print("page-test: the page reported %d positions and ended with %s" % (len(reports), server.exit_code))
+        return 1
+    if any(r["sound"] != with_sound for r in reports):
+        print("page-test: the page played %s sound" % ("without" if with_sound else "with"))
         return 1
     first, last = reports[0], reports[-1]
     clock = last["clock"] - first["clock"]
     song = last["heard"] - first["heard"]
     frames = last["frames"] - first["frames"]
-    print("page: AudioContext %.2f s, song position %.2f s, %d frames (%.1f ms a frame)"
-          % (clock, song, frames, 1000.0 * clock / max(frames, 1)))
+    print("page (%s): %s %.2f s, song position %.2f s, %d frames (%.1f ms a frame)"
+          % (query, "AudioContext" if with_sound else "page clock", clock, song, frames,
+             1000.0 * clock / max(frames, 1)))
     if clock < 3.0 or abs(song - clock) > 0.1 + 0.02 * clock:
-        print("page-test: the song position does not follow the AudioContext clock")
+        print("page-test: the song position does not follow the clock")
         return 1
     return 0
+
+
+def test_audio(build_web):
+    return test_audio_once(build_web, "audiotest", True) or test_audio_once(build_web, "audiotest&nowebaudio", False)
 
 
 def main(argv):
