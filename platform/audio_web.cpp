@@ -10,6 +10,7 @@
 // without Web Audio (or whose AudioContext will not start) plays silently on the
 // page's clock instead: the position is the time since the gesture.
 #include "platform/audio.h"
+#include "platform/ring_copy.h"
 
 #include <emscripten.h>
 
@@ -37,18 +38,7 @@ void play_frames(int16_t* out, uint32_t frames) {
         if (out) std::memset(out, 0, size_t(frames) * 4);
         return;
     }
-    if (out) {
-        auto at = uint32_t(pulled_frames % ring_frames);
-        uint32_t left = frames;
-        int16_t* dest = out;
-        while (left > 0) {
-            const uint32_t run = ring_frames - at < left ? ring_frames - at : left;
-            std::memcpy(dest, ring + size_t(at) * 2, size_t(run) * 4);
-            dest += size_t(run) * 2;
-            left -= run;
-            at = 0;
-        }
-    }
+    if (out) copy_ring_frames(ring, ring_frames, pulled_frames, out, frames);
     pulled_frames += frames;
 }
 
