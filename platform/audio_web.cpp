@@ -68,7 +68,9 @@ EM_ASYNC_JS(int, start_device_after_gesture, (uint32_t rate, uint32_t frames_per
     }
     if (Module.onDemoState) Module.onDemoState("playing");
     var node = context.createScriptProcessor(frames_per_callback, 0, 2);
-    var clock = { frames: 0, time: 0 };
+    // energy: the sum of squares of every sample handed to the browser (the page's
+    // test compares it with the native mixer's over the same frames).
+    var clock = { frames: 0, time: 0, energy: 0 };
     node.onaudioprocess = function(e) {
         var count = e.outputBuffer.length;
         clock.frames = Module._audio_web_pulled();
@@ -76,10 +78,14 @@ EM_ASYNC_JS(int, start_device_after_gesture, (uint32_t rate, uint32_t frames_per
         var at = Module._audio_web_pull(count) >> 1;
         var left = e.outputBuffer.getChannelData(0);
         var right = e.outputBuffer.getChannelData(1);
+        var energy = 0;
         for (var i = 0; i < count; ++i) {
-            left[i] = HEAP16[at + 2 * i] / 32768;
-            right[i] = HEAP16[at + 2 * i + 1] / 32768;
+            var l = HEAP16[at + 2 * i] / 32768, r = HEAP16[at + 2 * i + 1] / 32768;
+            left[i] = l;
+            right[i] = r;
+            energy += l * l + r * r;
         }
+        clock.energy += energy;
     };
     node.connect(context.destination);
     await context.resume();
