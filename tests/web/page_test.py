@@ -14,6 +14,9 @@
         and a press of Escape must end the program with exit code 0. Then the
         same in a page without Web Audio (?nowebaudio): the show must play
         silently with the song position following the page's clock.
+    page_test.py nowebgl BUILD_WEB
+        A page whose browser has no WebGL 2 (?nowebgl&shots=1/0): the program
+        must end with exit code 1 and the page must say why.
     page_test.py bench BUILD_WEB
         Not a test: the page plays the whole show with --bench (one frame an
         animation frame, so no frame is shorter than the page's frame interval)
@@ -181,6 +184,16 @@ def test_audio(build_web, xmrender):
             or test_audio_once(build_web, "audiotest&nowebaudio", False, xmrender))
 
 
+def test_without_webgl(build_web):
+    server = run_page(build_web, "nowebgl&shots=1/0", tempfile.gettempdir(), 120)
+    said = [r["prompt"] for r in server.reports if "prompt" in r]
+    print("page (nowebgl): exit code %s, the page says %r" % (server.exit_code, said[0] if said else None))
+    if server.exit_code != 1 or not said or "WebGL 2" not in said[0]:
+        print("page-test: without WebGL 2 the page must end with exit code 1 and say why")
+        return 1
+    return 0
+
+
 def run_bench(build_web):
     started = time.monotonic()
     server = run_page(build_web, "bench", tempfile.gettempdir(), 3600)
@@ -194,6 +207,8 @@ def main(argv):
         return test_shots(argv[2], argv[3], argv[4])
     if len(argv) == 4 and argv[1] == "audio":
         return test_audio(argv[2], argv[3])
+    if len(argv) == 3 and argv[1] == "nowebgl":
+        return test_without_webgl(argv[2])
     if len(argv) == 3 and argv[1] == "bench":
         return run_bench(argv[2])
     print(__doc__)
