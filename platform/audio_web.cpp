@@ -66,7 +66,6 @@ EM_ASYNC_JS(int, start_device_after_gesture, (uint32_t rate, uint32_t frames_per
         if (Module.onDemoState) Module.onDemoState("playing without sound");
         return 0;
     }
-    if (Module.onDemoState) Module.onDemoState("playing");
     var node = context.createScriptProcessor(frames_per_callback, 0, 2);
     // energy: the sum of squares of every sample handed to the browser (the page's
     // test compares it with the native mixer's over the same frames).
@@ -88,8 +87,18 @@ EM_ASYNC_JS(int, start_device_after_gesture, (uint32_t rate, uint32_t frames_per
         clock.energy += energy;
     };
     node.connect(context.destination);
-    await context.resume();
+    try {
+        await context.resume();
+    } catch (e) {
+    }
+    if (context.state != "running") {  // its clock would stand still: the show plays silently instead
+        node.disconnect();
+        context.close();
+        if (Module.onDemoState) Module.onDemoState("playing without sound");
+        return 0;
+    }
     Module.demoAudio = { context: context, node: node, clock: clock };
+    if (Module.onDemoState) Module.onDemoState("playing");
     return 1;
 });
 
