@@ -289,12 +289,36 @@ bool invert(const Mat4& m, Mat4* out) {
     return true;
 }
 
-// Lines wider than one pixel as GL rasterises them: each segment a parallelogram
-// reaching width pixels across its minor axis (vertically for a segment more
-// horizontal than vertical, else horizontally), end to end between its
-// vertices. The corners are moved in clip space and carried back to object space
-// through the inverse of projection x modelview, so the generated shaders draw
-// them like any vertex (fog and lighting see the eye-space point of the corner).
+// True when a point with these fractional pixel coordinates lies inside the
+// diamond |x - 0.5| + |y - 0.5| < 0.5 of the pixel that holds it.
+bool inside_diamond(float fx, float fy) {
+    return std::abs(fx - 0.5f) + std::abs(fy - 0.5f) < 0.5f;
+}
+
+// The pixel columns (along the major axis, in window pixels) that a one-pixel
+// segment from major coordinate u0 to u1 (u0 < u1) covers by the diamond-exit
+// rule: the first column is drawn when the segment starts before its centre or
+// inside its diamond (it leaves the diamond); the last when the segment passes
+// its centre and does not end inside its diamond. v0, v1 are the minor
+// coordinates at the ends. Returns false when no column is drawn.
+bool diamond_exit_columns(float u0, float v0, float u1, float v1, int* first, int* last) {
+    const float k0 = std::floor(u0), k1 = std::floor(u1);
+    const float f0 = u0 - k0, f1 = u1 - k1;
+    const bool start = f0 <= 0.5f || inside_diamond(f0, v0 - std::floor(v0));
+    const bool end = f1 > 0.5f && !inside_diamond(f1, v1 - std::floor(v1));
+    *first = int(k0) + (start ? 0 : 1);
+    *last = int(k1) - (end ? 0 : 1);
+    return *first <= *last;
+}
+
+// Lines wider than one pixel as GL rasterises them: the columns (rows for a
+// y-major segment) of the one-pixel line, each widened to width pixels across
+// the minor axis. Each segment becomes a parallelogram whose ends sit on the
+// pixel edges of its first and last column (moved along the segment), reaching
+// width / 2 pixels either side of it across the minor axis. The corners are moved
+// in clip space and carried back to object space through the inverse of
+// projection x modelview, so the generated shaders draw them like any vertex (fog
+// and lighting see the eye-space point of the corner).
 void draw_wide_lines(GLenum mode, const std::vector<FglVertex>& vertices, float width) {
     const FglState& state = fgl_state_record();
     std::vector<std::pair<size_t, size_t>> segments;
@@ -316,11 +340,32 @@ void draw_wide_lines(GLenum mode, const std::vector<FglVertex>& vertices, float 
         const FglVertex &a = vertices[ia], &b = vertices[ib];
         const Vec4 ca = fgl_transform(mvp, a.position), cb = fgl_transform(mvp, b.position);
         if (ca[3] <= 0 || cb[3] <= 0) continue;  // behind the eye: not clipped here, left out
-        const float dx = (cb[0] / cb[3] - ca[0] / ca[3]) * float(box[2]);
-        const float dy = (cb[1] / cb[3] - ca[1] / ca[3]) * float(box[3]);
+        // Window coordinates of the ends, in pixels.
+        const float xa = (ca[0] / ca[3] + 1) * 0.5f * float(box[2]) + float(box[0]);
+        const float ya = (ca[1] / ca[3] + 1) * 0.5f * float(box[3]) + float(box[1]);
+        const float xb = (cb[0] / cb[3] + 1) * 0.5f * float(box[2]) + float(box[0]);
+        const float yb = (cb[1] / cb[3] + 1) * 0.5f * float(box[3]) + float(box[1]);
+        const float dx = xb - xa, dy = yb - ya;
+        if (dx == 0 && dy == 0) continue;  // leaves every diamond it touches inside it
+        const bool x_major = std::abs(dx) >= std::abs(dy);
+        // Along the major axis, mirrored so that it runs toward +u (pixel centres stay at k + 0.5).
+        const float sign = (x_major ? dx : dy) < 0 ? -1.0f : 1.0f;
+        const float ua = sign * (x_major ? xa : ya), ub = sign * (x_major ? xb : yb);
+        const float va = x_major ? ya : xa, vb = x_major ? yb : xb;
+        int first = 0, last = 0;
+        if (!diamond_exit_columns(ua, va, ub, vb, &first, &last)) continue;
+        // The ends on the pixel edges, as window-space fractions of the segment, then
+        // as clip-space fractions (perspective divides by the interpolated w).
+        auto clip_at = [&](float u) {
+            const float t = (u - ua) / (ub - ua);
+            const float s = t * ca[3] / (t * ca[3] + (1 - t) * cb[3]);
+            return Vec4{ca[0] + s * (cb[0] - ca[0]), ca[1] + s * (cb[1] - ca[1]),
+                        ca[2] + s * (cb[2] - ca[2]), ca[3] + s * (cb[3] - ca[3])};
+        };
+        const Vec4 pa = clip_at(float(first)), pb = clip_at(float(last + 1));
         // The offset in normalised device units (2 / viewport size a pixel).
         float ox = 0, oy = 0;
-        if (std::abs(dx) >= std::abs(dy)) oy = half * 2 / float(box[3]);
+        if (x_major) oy = half * 2 / float(box[3]);
         else ox = half * 2 / float(box[2]);
         auto corner = [&](const FglVertex& v, const Vec4& clip, float side) {
             FglVertex c = v;
@@ -328,7 +373,7 @@ void draw_wide_lines(GLenum mode, const std::vector<FglVertex>& vertices, float 
             c.position = fgl_transform(inverse, moved);
             return c;
         };
-        const FglVertex a0 = corner(a, ca, -1), a1 = corner(a, ca, 1), b0 = corner(b, cb, -1), b1 = corner(b, cb, 1);
+        const FglVertex a0 = corner(a, pa, -1), a1 = corner(a, pa, 1), b0 = corner(b, pb, -1), b1 = corner(b, pb, 1);
         // Both triangles end on a corner of b, the line's provoking vertex under flat shading.
         for (const FglVertex* v : {&a0, &a1, &b0, &a1, &b1, &b0}) triangles.push_back(*v);
     }

@@ -107,7 +107,19 @@ const GLubyte* fgl_get_string(GLenum name) {
         "GL_ARB_multitexture GL_ARB_texture_env_combine GL_ARB_texture_non_power_of_two "
         "GL_EXT_blend_func_separate GL_EXT_compiled_vertex_array GL_EXT_framebuffer_object";
     switch (name) {
+#ifdef __EMSCRIPTEN__
+    case GL_VENDOR: case GL_RENDERER: {
+        // Browsers name every context "WebKit WebGL"; the device behind it (a
+        // software one among them) answers to the unmasked names where the page
+        // has the debug-renderer extension enabled.
+        const GLenum unmasked = name == GL_VENDOR ? 0x9245 : 0x9246;  // UNMASKED_{VENDOR,RENDERER}_WEBGL
+        if (const GLubyte* s = glGetString(unmasked)) return s;
+        glGetError();  // the query's GL_INVALID_ENUM where the extension is missing
+        return glGetString(name);
+    }
+#else
     case GL_VENDOR: case GL_RENDERER: return glGetString(name);
+#endif
     case GL_VERSION: {
         const auto* es = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         const std::string now = std::string("1.3 fixedgl on ") + (es ? es : "OpenGL ES");

@@ -119,7 +119,7 @@ void release_frame_blend();   // deletes the texture; the next call starts afres
 // offers framebuffer objects and separate blend factors; otherwise begin returns false,
 // changes nothing, and the caller draws directly. Occluders drawn into it (colour masked)
 // hide sprites behind them.
-[[nodiscard]] bool software_rasteriser(const char* renderer);  // llvmpipe, softpipe, swrast, GDI Generic...
+[[nodiscard]] bool software_rasteriser(const char* renderer);  // llvmpipe, softpipe, swrast, GDI Generic, SwiftShader...
 void use_particle_buffer(int on);            // 1 buffered, 0 direct, -1 from the driver's name (default)
 [[nodiscard]] bool particle_buffer_wanted();  // what begin would use (needs the context)
 [[nodiscard]] bool begin_particle_buffer(float scale);

@@ -104,7 +104,7 @@ SpriteTarget* bind_target(int width, int height) {
 
 bool software_rasteriser(const char* renderer) {
     if (!renderer) return false;
-    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "GDI Generic"})
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR", "GDI Generic", "SwiftShader"})
         if (std::strstr(renderer, name)) return true;
     return false;
 }

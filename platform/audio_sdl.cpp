@@ -6,6 +6,7 @@
 //   ring_generation   - the ring's writer, after each refill (release); the callback
 //                       acquires it before copying so it sees the refilled data
 #include "platform/audio.h"
+#include "platform/ring_copy.h"
 #include <SDL.h>
 #include <atomic>
 #include <cstdio>
@@ -28,18 +29,7 @@ static void play_frames(int16_t* out, uint32_t frames) {
     }
     (void)ring_generation.load(std::memory_order_acquire);
     uint64_t position = played_frames.load(std::memory_order_relaxed);
-    if (out) {
-        auto at = uint32_t(position % ring_frames);
-        uint32_t left = frames;
-        int16_t* dest = out;
-        while (left > 0) {
-            uint32_t run = ring_frames - at < left ? ring_frames - at : left;
-            std::memcpy(dest, ring + size_t(at) * 2, size_t(run) * 4);
-            dest += size_t(run) * 2;
-            left -= run;
-            at = 0;
-        }
-    }
+    if (out) copy_ring_frames(ring, ring_frames, position, out, frames);
     played_frames.store(position + frames, std::memory_order_release);
 }
 

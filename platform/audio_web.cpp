@@ -6,8 +6,11 @@
 //   ring, ring_frames, playing - audio_start_loop / audio_reset
 //   pulled_frames              - audio_web_pull (or audio_advance on the virtual clock)
 // The play position is what the listener hears: the frames pulled before the
-// buffer now playing plus the AudioContext time since that buffer began.
+// buffer now playing plus the AudioContext time since that buffer began. A page
+// without Web Audio (or whose AudioContext will not start) plays silently on the
+// page's clock instead: the position is the time since the gesture.
 #include "platform/audio.h"
+#include "platform/ring_copy.h"
 
 #include <emscripten.h>
 
@@ -19,6 +22,8 @@ namespace {
 bool use_virtual_clock;
 bool is_open;
 bool device_started;              // the AudioContext runs (after the first gesture)
+bool silent;                      // no AudioContext: the position follows the page clock
+double silent_start_ms;           // performance.now() when the silent clock started
 uint32_t device_rate;             // frames per second
 const int16_t* ring;
 uint32_t ring_frames;
@@ -33,18 +38,7 @@ void play_frames(int16_t* out, uint32_t frames) {
         if (out) std::memset(out, 0, size_t(frames) * 4);
         return;
     }
-    if (out) {
-        auto at = uint32_t(pulled_frames % ring_frames);
-        uint32_t left = frames;
-        int16_t* dest = out;
-        while (left > 0) {
-            const uint32_t run = ring_frames - at < left ? ring_frames - at : left;
-            std::memcpy(dest, ring + size_t(at) * 2, size_t(run) * 4);
-            dest += size_t(run) * 2;
-            left -= run;
-            at = 0;
-        }
-    }
+    if (out) copy_ring_frames(ring, ring_frames, pulled_frames, out, frames);
     pulled_frames += frames;
 }
 
@@ -61,12 +55,21 @@ EM_ASYNC_JS(int, start_device_after_gesture, (uint32_t rate, uint32_t frames_per
         window.addEventListener("click", go);
         window.addEventListener("keydown", go);
     });
-    if (Module.onDemoState) Module.onDemoState("playing");
     var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return 0;
-    var context = new Context({ sampleRate: rate });
+    var context = null;
+    try {
+        if (Context) context = new Context({ sampleRate: rate });
+    } catch (e) {
+        context = null;
+    }
+    if (!context) {
+        if (Module.onDemoState) Module.onDemoState("playing without sound");
+        return 0;
+    }
     var node = context.createScriptProcessor(frames_per_callback, 0, 2);
-    var clock = { frames: 0, time: 0 };
+    // energy: the sum of squares of every sample handed to the browser (the page's
+    // test compares it with the native mixer's over the same frames).
+    var clock = { frames: 0, time: 0, energy: 0 };
     node.onaudioprocess = function(e) {
         var count = e.outputBuffer.length;
         clock.frames = Module._audio_web_pulled();
@@ -74,14 +77,28 @@ EM_ASYNC_JS(int, start_device_after_gesture, (uint32_t rate, uint32_t frames_per
         var at = Module._audio_web_pull(count) >> 1;
         var left = e.outputBuffer.getChannelData(0);
         var right = e.outputBuffer.getChannelData(1);
+        var energy = 0;
         for (var i = 0; i < count; ++i) {
-            left[i] = HEAP16[at + 2 * i] / 32768;
-            right[i] = HEAP16[at + 2 * i + 1] / 32768;
+            var l = HEAP16[at + 2 * i] / 32768, r = HEAP16[at + 2 * i + 1] / 32768;
+            left[i] = l;
+            right[i] = r;
+            energy += l * l + r * r;
         }
+        clock.energy += energy;
     };
     node.connect(context.destination);
-    await context.resume();
+    try {
+        await context.resume();
+    } catch (e) {
+    }
+    if (context.state != "running") {  // its clock would stand still: the show plays silently instead
+        node.disconnect();
+        context.close();
+        if (Module.onDemoState) Module.onDemoState("playing without sound");
+        return 0;
+    }
     Module.demoAudio = { context: context, node: node, clock: clock };
+    if (Module.onDemoState) Module.onDemoState("playing");
     return 1;
 });
 
@@ -135,7 +152,13 @@ void audio_start_loop(const int16_t* new_ring, uint32_t frames) {
     pulled_frames = 0;
     heard_frames = 0;
     playing = true;
-    if (!use_virtual_clock && !device_started) device_started = start_device_after_gesture(device_rate, 2048) != 0;
+    if (use_virtual_clock) return;
+    if (!device_started && !silent) {
+        device_started = start_device_after_gesture(device_rate, 2048) != 0;
+        silent = !device_started;
+        if (silent) emscripten_log(EM_LOG_CONSOLE, "xmasdemo: no Web Audio in this page; the show plays without sound");
+    }
+    if (silent) silent_start_ms = emscripten_get_now();
 }
 
 void audio_ring_updated() {}  // the callback runs between frames on this thread
@@ -143,6 +166,12 @@ void audio_ring_updated() {}  // the callback runs between frames on this thread
 uint64_t audio_position_bytes() {
     if (!playing) return 0;
     if (use_virtual_clock) return pulled_frames * 4;
+    if (silent) {
+        // Nobody pulls: the frames of the time since the gesture count as handed over.
+        const double elapsed = (emscripten_get_now() - silent_start_ms) / 1000.0 * double(device_rate);
+        if (elapsed > double(pulled_frames)) pulled_frames = uint64_t(elapsed);
+        return pulled_frames * 4;
+    }
     // Never past what was handed over, never backwards.
     double heard = device_heard_frames(device_rate);
     if (heard > double(pulled_frames)) heard = double(pulled_frames);
@@ -162,6 +191,7 @@ void audio_close() {
     audio_reset();
     if (device_started) stop_device();
     device_started = false;
+    silent = false;
     is_open = false;
 }
 

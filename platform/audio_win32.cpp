@@ -9,6 +9,7 @@
 //   virtual_frames                    - audio_advance on the virtual clock
 #include "platform/audio.h"
 #include "platform/byte_count.h"
+#include "platform/ring_copy.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -145,16 +146,7 @@ void audio_advance(uint32_t frames, int16_t* out) {
         if (!has_ring) {
             std::memset(out, 0, size_t(frames) * 4);
         } else {
-            auto at = uint32_t(position % ring_frames);
-            uint32_t left = frames;
-            int16_t* dest = out;
-            while (left > 0) {
-                const uint32_t run = ring_frames - at < left ? ring_frames - at : left;
-                std::memcpy(dest, ring + size_t(at) * 2, size_t(run) * 4);
-                dest += size_t(run) * 2;
-                left -= run;
-                at = 0;
-            }
+            copy_ring_frames(ring, ring_frames, position, out, frames);
         }
     }
     if (has_ring) virtual_frames.store(position + frames, std::memory_order_release);

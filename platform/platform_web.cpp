@@ -53,7 +53,8 @@ EM_ASYNC_JS(double, measure_frame_rate, (), {
     return gap > 2 && gap < 100 ? 1000 / gap : 0;
 });
 
-// Tells the page (index.html) where the run stands: "loading", "playing", "ended".
+// Tells the page (index.html) where the run stands: "loading", "playing", "ended",
+// or why it cannot start ("no ...", shown on the page).
 EM_JS(void, tell_page_state, (const char* state), {
     if (Module.onDemoState) Module.onDemoState(UTF8ToString(state));
 });
@@ -109,10 +110,13 @@ bool platform_open_window(int width, int height, bool, const char*) {
     platform.gl_context = emscripten_webgl_create_context(canvas_target, &attributes);
     if (platform.gl_context <= 0) {
         fprintf(stderr, "xmasdemo: no WebGL 2 context in this browser\n");
+        tell_page_state("no WebGL 2 in this browser: the show needs it");
         platform.gl_context = 0;
         return false;
     }
     emscripten_webgl_make_context_current(platform.gl_context);
+    // Lets GL_RENDERER name the device (a software one wants the demo's cheaper paths).
+    emscripten_webgl_enable_extension(platform.gl_context, "WEBGL_debug_renderer_info");
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key_down);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,
                                              on_fullscreen_change);

@@ -52,8 +52,15 @@ int layer_map_route(int, int, int, int, int frame_ms) {
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     // The map scrolls so that the rocket sits at screen x = 320; its lower 32 rows are off screen.
-    glTranslatef(128 - c6.x, 0, 0);
+    // Its texels are sampled nearest, so it shows at the whole pixel nearest the scroll
+    // anyway; it is drawn there, which leaves the picture to no rasteriser's sub-pixel
+    // precision (4 bits, as some have, would move it a pixel early or late). Its edges
+    // lie off screen. The route is drawn at the exact scroll: 'scroll - whole' and
+    // 'whole + (scroll - whole)' are exact in floats of this size.
+    const float scroll = 128 - c6.x, whole = std::ceil(scroll - 0.5f);
+    glTranslatef(whole, 0, 0);
     draw_screen_image(13);
+    glTranslatef(scroll - whole, 0, 0);
     glDisable(GL_TEXTURE_2D);
     glLineWidth(4);
     glColor4ub(255, 0, 0, 255);

@@ -20,12 +20,15 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 ./scripts/compare_fixedgl.py build/xmasdemo build-fixedgl/xmasdemo --fps 20
 
 # The web page (build-web) in headless Chromium: its shots against the native ones,
-# four positions from the first transmission to the rocket launch (about three
-# minutes), and the play position against the AudioContext clock, then Escape
-# ending the page.
+# the loading bar and five positions from the first transmission to the second map
+# (its dashed route and the map scrolled to whole pixels; about seven minutes), and the play position against the AudioContext clock and the sound
+# handed to Web Audio against the native mixer's, then Escape
+# ending the page; then the same in a page without Web Audio, where the show
+# plays silently on the page clock; and a page without WebGL 2, which must say so.
 ./scripts/build_web.sh
-/usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo 1/8,13/8,31/16,34/40
-/usr/bin/python3 tests/web/page_test.py audio build-web
+/usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo L30,1/8,13/8,31/16,34/40,49/32
+/usr/bin/python3 tests/web/page_test.py audio build-web build/xmrender
+/usr/bin/python3 tests/web/page_test.py nowebgl build-web
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"

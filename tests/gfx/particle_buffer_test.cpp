@@ -225,7 +225,9 @@ TEST(ParticleBuffer, PutsBackTheFramebufferViewportAndBlending) {
 
 TEST(ParticleBuffer, SoftwareRasterisersAreKnownByName) {
     for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Mesa X11 Software Rasterizer",
-                             "GDI Generic"})
+                             "GDI Generic",
+                             "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), "
+                             "SwiftShader driver)"})
         EXPECT_TRUE(software_rasteriser(name)) << name;
     for (const char* name : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600", ""})
         EXPECT_FALSE(software_rasteriser(name)) << name;

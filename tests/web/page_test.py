@@ -6,10 +6,22 @@
         hands each shot back as a PNG data URL; the native program renders the
         same positions with --shots; tools/compare_frames.py applies the picture
         rule to each pair.
-    page_test.py audio BUILD_WEB
+    page_test.py audio BUILD_WEB XMRENDER
         The page plays the show for real (a synthetic click starts the sound);
         the song position it reports must advance with the AudioContext clock,
-        and a press of Escape must end the program with exit code 0.
+        the samples it hands to Web Audio must carry the soundtrack as the
+        native mixer renders it (XMRENDER: their energy over the same frames),
+        and a press of Escape must end the program with exit code 0. Then the
+        same in a page without Web Audio (?nowebaudio): the show must play
+        silently with the song position following the page's clock.
+    page_test.py nowebgl BUILD_WEB
+        A page whose browser has no WebGL 2 (?nowebgl&shots=1/0): the program
+        must end with exit code 1 and the page must say why.
+    page_test.py bench BUILD_WEB
+        Not a test: the page plays the whole show with --bench (one frame an
+        animation frame, so no frame is shorter than the page's frame interval)
+        and this prints what the program printed: each scene's mean and worst
+        frame times in the browser.
 
 A small HTTP server serves BUILD_WEB and takes the page's POSTs (/shot/NAME,
 /report, /done). Exits 1 with the reason on failure; the shots stay for a look
@@ -25,6 +37,9 @@ import sys
 import tempfile
 import threading
 import time
+import wave
+
+import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CHROMIUM_FLAGS = [
@@ -40,6 +55,7 @@ class PageServer(http.server.ThreadingHTTPServer):
         self.done = threading.Event()
         self.exit_code = None
         self.reports = []
+        self.log = []  # lines the program printed, in the order they came
         super().__init__(("127.0.0.1", 0), PageHandler)
 
 
@@ -62,6 +78,8 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
             if name.endswith(".png") and header == "data:image/png;base64":
                 with open(os.path.join(self.server.out, name), "wb") as f:
                     f.write(base64.b64decode(data))
+        elif self.path == "/log":
+            self.server.log.append(body)
         elif self.path == "/report":
             self.server.reports.append(json.loads(body))
         elif self.path == "/done":
@@ -114,29 +132,85 @@ def test_shots(build_web, native, positions):
     return result.returncode
 
 
-def test_audio(build_web):
-    server = run_page(build_web, "audiotest", tempfile.gettempdir(), 180)
+def native_energy(xmrender, first, last):
+    """Sum of squares of the native mixer's samples (scaled to -1..1) over frames [first, last)."""
+    work = tempfile.mkdtemp(prefix="page-test-audio-")
+    try:
+        wav = os.path.join(work, "soundtrack.wav")
+        subprocess.run([xmrender, os.path.join(ROOT, "assets", "music", "soundtrack.xm"), wav,
+                        "--seconds", str(last // 44100 + 2)], check=True, stdout=subprocess.DEVNULL)
+        with wave.open(wav) as w:
+            if w.getframerate() != 44100 or w.getnchannels() != 2 or w.getsampwidth() != 2:
+                raise RuntimeError("xmrender wrote an unexpected format")
+            w.setpos(first)
+            samples = np.frombuffer(w.readframes(last - first), dtype="<i2").astype(np.float64) / 32768
+        return float(np.sum(samples * samples))
+    finally:
+        shutil.rmtree(work)
+
+
+def test_audio_once(build_web, query, with_sound, xmrender):
+    server = run_page(build_web, query, tempfile.gettempdir(), 180)
     reports = server.reports
     if server.exit_code != 0 or len(reports) < 2:
         print("page-test: the page reported %d positions and ended with %s" % (len(reports), server.exit_code))
+        return 1
+    if any(r["sound"] != with_sound for r in reports):
+        print("page-test: the page played %s sound" % ("without" if with_sound else "with"))
         return 1
     first, last = reports[0], reports[-1]
     clock = last["clock"] - first["clock"]
     song = last["heard"] - first["heard"]
     frames = last["frames"] - first["frames"]
-    print("page: AudioContext %.2f s, song position %.2f s, %d frames (%.1f ms a frame)"
-          % (clock, song, frames, 1000.0 * clock / max(frames, 1)))
+    print("page (%s): %s %.2f s, song position %.2f s, %d frames (%.1f ms a frame)"
+          % (query, "AudioContext" if with_sound else "page clock", clock, song, frames,
+             1000.0 * clock / max(frames, 1)))
     if clock < 3.0 or abs(song - clock) > 0.1 + 0.02 * clock:
-        print("page-test: the song position does not follow the AudioContext clock")
+        print("page-test: the song position does not follow the clock")
+        return 1
+    if with_sound:
+        energy = last["energy"] - first["energy"]
+        expected = native_energy(xmrender, first["pulled"], last["pulled"])
+        print("page: energy of frames %d to %d: %.3f handed to Web Audio, %.3f from the native mixer"
+              % (first["pulled"], last["pulled"], energy, expected))
+        if expected <= 0 or abs(energy - expected) > 1e-4 * expected:
+            print("page-test: the page does not play the soundtrack as the native mixer renders it")
+            return 1
+    return 0
+
+
+def test_audio(build_web, xmrender):
+    return (test_audio_once(build_web, "audiotest", True, xmrender)
+            or test_audio_once(build_web, "audiotest&nowebaudio", False, xmrender))
+
+
+def test_without_webgl(build_web):
+    server = run_page(build_web, "nowebgl&shots=1/0", tempfile.gettempdir(), 120)
+    said = [r["prompt"] for r in server.reports if "prompt" in r]
+    print("page (nowebgl): exit code %s, the page says %r" % (server.exit_code, said[0] if said else None))
+    if server.exit_code != 1 or not said or "WebGL 2" not in said[0]:
+        print("page-test: without WebGL 2 the page must end with exit code 1 and say why")
         return 1
     return 0
+
+
+def run_bench(build_web):
+    started = time.monotonic()
+    server = run_page(build_web, "bench", tempfile.gettempdir(), 3600)
+    print("\n".join(server.log))
+    print("page: %.0f s, exit code %s" % (time.monotonic() - started, server.exit_code))
+    return 0 if server.exit_code == 0 else 1
 
 
 def main(argv):
     if len(argv) == 5 and argv[1] == "shots":
         return test_shots(argv[2], argv[3], argv[4])
-    if len(argv) == 3 and argv[1] == "audio":
-        return test_audio(argv[2])
+    if len(argv) == 4 and argv[1] == "audio":
+        return test_audio(argv[2], argv[3])
+    if len(argv) == 3 and argv[1] == "nowebgl":
+        return test_without_webgl(argv[2])
+    if len(argv) == 3 and argv[1] == "bench":
+        return run_bench(argv[2])
     print(__doc__)
     return 2
 
