@@ -78,8 +78,9 @@ struct Channel {
     uint8_t tremolo_speed, tremolo_depth, tremolo_position, tremolo_wave;   // 7xy and E7x
     uint8_t glissando;          // E3x
     uint8_t retrig_counter;     // Rxy: ticks since the last retrigger
-    uint8_t tremor_counter;     // Txy: ticks into the current on or off phase
-    uint8_t tremor_off;         // Txy: in the off phase
+    uint8_t tremor_counter;     // Txy: ticks left in the current phase
+    uint8_t tremor_on;          // Txy: the phase (0 at first: its first tick turns it on)
+    uint8_t tremor_mute;        // Txy: the off phase silences the note until the rows without Txy
     uint8_t loop_row;           // E60: row the pattern loop returns to
     uint8_t loop_count;         // E6x: repeats left (0: not looping)
     uint8_t delayed;            // EDx: the cell's note waits for its tick

@@ -147,6 +147,7 @@ static void reset_channel_for_instrument(Channel* ch, const Sample* smp) {
     ch->fadeout_volume = 65536;
     ch->vibrato_phase = 0;
     ch->vibrato_sweep = 0;
+    ch->tremor_mute = 0;
     ch->flags |= flag_volume | flag_panning;
 }
 
@@ -246,8 +247,10 @@ static int clamp_volume(int v) { return v < 0 ? 0 : (v > 64 ? 64 : v); }
 static int clamp_panning(int p) { return p < 0 ? 0 : (p > 255 ? 255 : p); }
 static int clamp_period(int p) { return p < min_period ? min_period : (p > max_period ? max_period : p); }
 
+// Every volume change ends the silence a tremor left (FastTracker 2 keeps it until then).
 static void slide_volume(Channel* ch, int by) {
     ch->volume = clamp_volume(ch->volume + by);
+    ch->tremor_mute = 0;
     ch->flags |= flag_volume;
 }
 
@@ -274,20 +277,30 @@ static int wave_value(uint8_t wave, uint8_t position) {
     return second_half ? -value : value;
 }
 
-static void run_vibrato(Channel* ch) {
+// The vibrato's offset at its position; the first half of the cycle lowers the pitch.
+static void vibrato_now(Channel* ch) {
     int w = wave_value(ch->vibrato_wave, ch->vibrato_position);
     int delta = (std::abs(w) * ch->vibrato_depth) >> 5;   // period units (4 per ProTracker unit)
-    ch->vibrato_offset = w < 0 ? -delta : delta;
-    ch->vibrato_position = uint8_t(ch->vibrato_position + ch->vibrato_speed * 4);
+    ch->vibrato_offset = w < 0 ? delta : -delta;
     ch->flags |= flag_frequency;
 }
 
-static void run_tremolo(Channel* ch) {
+// On the ticks after the first: the offset, then the position moves on.
+static void run_vibrato(Channel* ch) {
+    vibrato_now(ch);
+    ch->vibrato_position = uint8_t(ch->vibrato_position + ch->vibrato_speed * 4);
+}
+
+static void tremolo_now(Channel* ch) {
     int w = wave_value(ch->tremolo_wave, ch->tremolo_position);
     int delta = (std::abs(w) * ch->tremolo_depth) >> 6;
     ch->tremolo_delta = w < 0 ? -delta : delta;
-    ch->tremolo_position = uint8_t(ch->tremolo_position + ch->tremolo_speed * 4);
     ch->flags |= flag_volume;
+}
+
+static void run_tremolo(Channel* ch) {
+    tremolo_now(ch);
+    ch->tremolo_position = uint8_t(ch->tremolo_position + ch->tremolo_speed * 4);
 }
 
 // The semitone nearest to a period, for glissando (E31): returned as a period.
@@ -331,6 +344,7 @@ void apply_volume_column(Channel* ch, int v, bool tick0) {
     if (v >= 0x10 && v <= 0x50) {
         if (tick0) {
             ch->volume = v - 16;
+            ch->tremor_mute = 0;
             ch->flags |= flag_volume;
         }
         return;
@@ -426,18 +440,19 @@ static void multi_retrig(Channel* ch) {
     default: break;   // 0 and 8: the volume stays
     }
     ch->volume = clamp_volume(v);
-    ch->flags |= flag_volume;
-    retrigger(ch);
+    ch->flags |= flag_volume | flag_restart;   // the sample again; the envelopes go on
+    ch->start_offset = 0;
 }
 
-// Txy: on for x + 1 ticks, off for y + 1 ticks, on every tick but the first.
+// Txy: on for x + 1 ticks, off for y + 1, counted on every tick but the first; the
+// first tick keeps the phase it is in.
 static void run_tremor(Channel* ch) {
-    int on = (ch->tremor_memory >> 4) + 1, off = (ch->tremor_memory & 15) + 1;
-    ch->tremor_counter++;
-    if (ch->tremor_counter >= (ch->tremor_off ? off : on)) {
-        ch->tremor_off = !ch->tremor_off;
-        ch->tremor_counter = 0;
+    if (ch->tremor_counter == 0) {
+        ch->tremor_on = !ch->tremor_on;
+        ch->tremor_counter = uint8_t((ch->tremor_on ? ch->tremor_memory >> 4 : ch->tremor_memory & 15) + 1);
     }
+    ch->tremor_counter--;
+    ch->tremor_mute = !ch->tremor_on;
     ch->flags |= flag_volume;
 }
 
@@ -484,7 +499,7 @@ void update_voice(Channel* ch, const Sample* smp, const Song* song) {
     if (ch->flags & flag_volume) {
         int volume_now = ch->volume + ch->tremolo_delta;
         volume_now = clamp_volume(volume_now);
-        if (ch->tremor_off && ch->cell.effect == effect_tremor) volume_now = 0;
+        if (ch->tremor_mute) volume_now = 0;
         // Up to 64 * 64 * 65 536 * 64 = 2^34 before scaling: kept in floating point.
         double product = double(volume_now) * ch->volume_env.output * ch->fadeout_volume * song->global_volume;
         int volume = int(product * (255.0 / 34359738368.0));
@@ -538,8 +553,7 @@ static const Sample* trigger_cell(Song* song, Channel* ch, const PatternCell* ce
         if (!(ch->vibrato_wave & 4)) ch->vibrato_position = 0;
         if (!(ch->tremolo_wave & 4)) ch->tremolo_position = 0;
         ch->retrig_counter = 0;
-        ch->tremor_counter = 0;
-        ch->tremor_off = 0;
+        ch->tremor_mute = 0;
     } else if (has_note) {
         const Sample* target = sample_for_note(ins, cell->note - 1);
         ch->porta_target = note_period(song, cell->note - 1 + target->relative_note, target->finetune);
@@ -591,6 +605,7 @@ static void first_tick_effects(Song* song, Channel* ch, const PatternCell* cell,
         break;
     case effect_set_volume:
         ch->volume = clamp_volume(param);
+        ch->tremor_mute = 0;
         ch->flags |= flag_volume;
         break;
     case effect_pattern_break:
@@ -757,9 +772,9 @@ static void process_row(Song* song) {
         ch->cell = *cell;
         ch->delayed = cell->effect == effect_extended && (cell->param >> 4) == extended_note_delay &&
                       (cell->param & 15) != 0;
-        // Vibrato and tremolo hold their last offsets only while the rows go on with them.
-        if (!continues_vibrato(cell)) ch->vibrato_offset = 0;
-        if (cell->effect != effect_tremolo) ch->tremolo_delta = 0;
+        // Vibrato and tremolo end with the rows that have them.
+        ch->vibrato_offset = 0;
+        ch->tremolo_delta = 0;
         ch->flags = 0;
         ch->period_offset = 0;
         const Sample* smp;
@@ -771,6 +786,11 @@ static void process_row(Song* song) {
         }
         const Instrument* ins = lookup_instrument(song, ch);
         first_tick_effects(song, ch, cell, ins);
+        // Rxy counts the first tick too, unless the row starts a note.
+        if (cell->effect == effect_multi_retrig && !(cell->note >= 1 && cell->note <= 96)) multi_retrig(ch);
+        // A row that goes on with the vibrato or tremolo sounds it at its position on the first tick.
+        if (continues_vibrato(cell)) vibrato_now(ch);
+        if (cell->effect == effect_tremolo) tremolo_now(ch);
         if ((ins->volume_type & 1) && !ch->volume_env.finished) step_envelope(ch, &ch->volume_env, ins, false);
         if ((ins->panning_type & 1) && !ch->panning_env.finished) step_envelope(ch, &ch->panning_env, ins, true);
         if (ch->key_off) fadeout_step(ch, ins);
