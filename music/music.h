@@ -167,6 +167,10 @@ bool player_play(Song* song);
 bool player_render_start(Song* song);
 // Mixes the next block (block_length frames) and copies it to out (block_length * 2 int16); returns the frame count.
 int player_render_block(int16_t* out);
+// Scales the mix by `gain` (linear, 1 by default) before the 16-bit conversion.
+void player_set_output_gain(float gain);
+// Left and right values the 16-bit conversion clamped since playback or rendering started.
+[[nodiscard]] uint64_t player_clipped_samples();
 [[nodiscard]] int player_get_row(const Song* song);    // row of the heard block's mark; 0 for null or when stopped
 [[nodiscard]] int player_get_order(const Song* song);  // order of the heard block's mark; 0 for null or when stopped
 // Ends the streaming thread and releases the mixing and position rings; false for null.

@@ -791,6 +791,8 @@ static void process_row(Song* song) {
         // A row that goes on with the vibrato or tremolo sounds it at its position on the first tick.
         if (continues_vibrato(cell)) vibrato_now(ch);
         if (cell->effect == effect_tremolo) tremolo_now(ch);
+        if (ch->glissando && is_tone_porta(cell) && ch->period > 0)
+            ch->period_offset += ch->period - nearest_semitone(song, ch, ch->period);
         if ((ins->volume_type & 1) && !ch->volume_env.finished) step_envelope(ch, &ch->volume_env, ins, false);
         if ((ins->panning_type & 1) && !ch->panning_env.finished) step_envelope(ch, &ch->panning_env, ins, true);
         if (ch->key_off) fadeout_step(ch, ins);

@@ -193,7 +193,7 @@ std::vector<EffectModule> build() {
     {   // 5xy: the portamento goes on while the volume slides down 1 a tick.
         Sheet s(16);
         s.at(0) = cell(note_c4, ins_pulse);
-        s.at(2) = cell(note_c4 + 12, 0, 0, 0x03, 0x04);
+        s.at(2) = cell(note_c4 + 12, 0, 0, 0x03, 0x06);
         for (int r = 3; r < 12; r++) s.at(r) = cell(0, 0, 0, 0x05, 0x01);
         add("tone_porta_volume_slide", "5xy tone portamento and volume slide", s.spec, {0x05}, true);
     }
