@@ -27,6 +27,8 @@ struct PlatformState {
     double frame_rate = 0.0;               // Hz of the page's animation frames; 0 when unknown
     void (*on_quit)() = nullptr;           // raised by Escape
     bool quit_pending = false;             // Escape seen since the last pump
+    void (*on_pause)() = nullptr;          // raised by Space
+    int pause_pending = 0;                 // Space presses since the last pump
     bool virtual_clock = false;
     uint64_t virtual_frequency = 0;        // ticks per second on the virtual clock
     uint64_t virtual_counter = 0;          // ticks; moves only when told
@@ -63,6 +65,12 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
     if (!strcmp(event->key, "Escape")) {
         platform.quit_pending = true;
         return EM_TRUE;
+    }
+    if (!strcmp(event->key, " ")) {
+        // The key that starts the sound (the page waits for one) pauses nothing.
+        const bool starts_sound = EM_ASM_INT({ return Module.demoAwaitingGesture ? 1 : 0; }) != 0;
+        if (!event->repeat && !starts_sound) ++platform.pause_pending;
+        return EM_TRUE;  // the page does not scroll
     }
     if (!strcmp(event->key, "f") || !strcmp(event->key, "F")) {
         // Browsers allow full screen only inside a user's event: deferred into this one.
@@ -152,6 +160,7 @@ void platform_close_window() {
 void* platform_gl_proc_address(const char* name) { return platform_layer_proc_address(name); }
 
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
+void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
 
 void platform_pump_events() {
     // Events arrive while the program waits for a frame; they are acted on here.
@@ -159,6 +168,8 @@ void platform_pump_events() {
         platform.quit_pending = false;
         platform.on_quit();
     }
+    for (; platform.pause_pending > 0; --platform.pause_pending)
+        if (platform.on_pause) platform.on_pause();
 }
 
 uint64_t platform_counter() {
