@@ -36,10 +36,36 @@ struct PlatformState {
 PlatformState platform;
 
 // Resumes when the browser next paints: one step of the show per animation frame.
+// A hidden page shows nothing: the step waits until the page is shown again.
 // Module.demoFrames counts the frames presented (the page's tests read it).
 EM_ASYNC_JS(void, wait_for_animation_frame, (), {
     Module.demoFrames = (Module.demoFrames || 0) + 1;
     await new Promise(function(resume) { requestAnimationFrame(function() { resume(); }); });
+    while (document.hidden)
+        await new Promise(function(resume) {
+            document.addEventListener("visibilitychange", resume, { once: true });
+        });
+});
+
+// The page's clock stops while the page is hidden, so that the show goes on from
+// where it was, with no jump in its motion: milliseconds shown, not counting the
+// hidden ones.
+EM_JS(void, watch_hidden_time, (), {
+    Module.demoHidden = { total: 0, since: document.hidden ? performance.now() : -1 };
+    document.addEventListener("visibilitychange", function() {
+        var h = Module.demoHidden, now = performance.now();
+        if (document.hidden && h.since < 0) h.since = now;
+        if (!document.hidden && h.since >= 0) {
+            h.total += now - h.since;
+            h.since = -1;
+        }
+    });
+});
+
+EM_JS(double, shown_ms, (), {
+    var h = Module.demoHidden, now = performance.now();
+    if (!h) return now;
+    return now - h.total - (h.since >= 0 ? now - h.since : 0);
 });
 
 // The display's frame rate in Hz from the median of a few animation-frame
@@ -129,6 +155,7 @@ bool platform_open_window(int width, int height, bool, const char*) {
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,
                                              on_fullscreen_change);
     glViewport(0, 0, width, height);
+    watch_hidden_time();
     // The frame pacing waits for one frame period after each animation frame: a
     // period 2% short of the measured one never makes it miss the next frame.
     if (!platform.headless) platform.frame_rate = measure_frame_rate() * 1.02;
@@ -173,7 +200,7 @@ void platform_pump_events() {
 }
 
 uint64_t platform_counter() {
-    return platform.virtual_clock ? platform.virtual_counter : uint64_t(emscripten_get_now() * 1000.0);
+    return platform.virtual_clock ? platform.virtual_counter : uint64_t(shown_ms() * 1000.0);
 }
 
 uint64_t platform_counter_frequency() {
