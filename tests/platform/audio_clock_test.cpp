@@ -176,8 +176,9 @@ TEST(AudioClock, PausedSilentClockStandsStillAndGoesOnFromTheSameFrame) {
     clock_stop();
 }
 
+#ifndef _WIN32
 TEST(AudioClock, NoDeviceOpensSilently) {
-    // A driver that does not exist stands for a machine without sound.
+    // SDL: a driver that does not exist stands for a machine without sound.
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     audio_use_virtual_clock(false);
     ASSERT_TRUE(audio_open(rate));
@@ -194,3 +195,4 @@ TEST(AudioClock, NoDeviceOpensSilently) {
     EXPECT_FALSE(audio_open(0));
     unsetenv("SDL_AUDIODRIVER");
 }
+#endif
