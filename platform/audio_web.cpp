@@ -1,6 +1,6 @@
 // The audio device in a web page: an AudioWorklet of the page's own
 // (audio_worklet.js) plays frames that the main thread posts to it from the ring,
-// keeping feed_ahead_seconds of sound ahead of what is heard, so that a main
+// keeping feed_ahead_seconds of sound queued in it, so that a main
 // thread busy for a while (a shader link, a slow frame) leaves no gap. The first
 // audio_start_loop waits for a click or key on the page: browsers start sound
 // only after a user's gesture. All on the browser's main thread; the shared play
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double feed_ahead_seconds = 0.4;   // queued ahead of the position heard: > 150 ms of stall
+constexpr double feed_ahead_seconds = 0.4;   // queued in the worklet: more than a 150 ms stall
 constexpr uint32_t chunk_frames = 2048;       // frames per message to the worklet at most
 
 bool is_open;
@@ -140,23 +140,34 @@ EM_JS(void, stop_device, (), {
     Module.demoAudio = null;
 });
 
-// The frames heard by the listener, from the worklet's last report.
-uint64_t device_heard() {
+// Where the worklet stands, from its last report: frames output and frames heard
+// (those less the output's latency).
+struct DeviceState {
+    uint64_t output = 0;
+    uint64_t heard = 0;
+};
+
+DeviceState read_state() {
     double report[5];
     read_device(report, clock_rate());
-    const auto played = uint64_t(report[0]), queued = uint64_t(report[1]);
-    if (report[4] != 0) clock_lose_device(now_us(), heard_frames(played + queued, queued, uint64_t(report[2]),
-                                                                 uint64_t(report[3])), "the sound device was lost");
-    return heard_frames(played + queued, queued, uint64_t(report[2]), uint64_t(report[3]));
+    const auto played = uint64_t(report[0]), queued = uint64_t(report[1]), since = uint64_t(report[2]);
+    DeviceState state;
+    state.output = heard_frames(played + queued, queued, since, 0);
+    state.heard = heard_frames(played + queued, queued, since, uint64_t(report[3]));
+    if (report[4] != 0) clock_lose_device(now_us(), state.heard, "the sound device was lost");
+    return state;
 }
 
-// Posts the ring's next frames until feed_ahead_seconds lie ahead of heard.
-void feed(uint64_t heard) {
+uint64_t device_heard() { return read_state().heard; }
+
+// Posts the ring's next frames until feed_ahead_seconds lie queued ahead of the
+// worklet's output (whatever the output's latency beyond it).
+void feed(uint64_t output) {
     if (!device_started || clock_paused() || clock_source() != ClockSource::device) return;
-    const auto ahead = uint64_t(feed_ahead_seconds * double(clock_rate()));
-    while (clock_handed() < heard + ahead) {
+    const uint64_t target = output + uint64_t(feed_ahead_seconds * double(clock_rate()));
+    while (clock_handed() < target) {
         const uint64_t start = clock_handed();
-        const auto frames = uint32_t(heard + ahead - start < chunk_frames ? heard + ahead - start : chunk_frames);
+        const auto frames = uint32_t(target - start < chunk_frames ? target - start : chunk_frames);
         chunk.resize(size_t(frames) * 2);
         clock_pull(chunk.data(), frames);
         post_frames(chunk.data(), frames, double(start));
@@ -212,10 +223,9 @@ void audio_ring_updated() {}  // the frames go out from this thread, in feed
 uint64_t audio_position_bytes() {
     if (!clock_playing()) return 0;
     if (clock_source() != ClockSource::device || !device_started) return clock_position(now_us(), 0) * 4;
-    const uint64_t heard = device_heard();
-    const uint64_t position = clock_position(now_us(), heard);
-    feed(position);
-    return position * 4;
+    const DeviceState state = read_state();
+    feed(state.output);
+    return clock_position(now_us(), state.heard) * 4;
 }
 
 void audio_pause(bool on) {
