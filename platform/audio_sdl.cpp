@@ -1,12 +1,13 @@
 // The audio device on SDL2: the callback, on SDL's audio thread, pulls the next
 // frames of the ring from the shared play clock and reports what it handed over.
 // Who writes what:
-//   device, is_open, chunk_frames - main thread (audio_open, audio_close)
-//   report                        - the device callback (one writer), read by any
-//                                   thread under its sequence count
-// The position heard is the frames handed to SDL less the chunk just handed (it
-// leaves SDL's buffer over the next chunk period), counted down by the time since
-// the callback; SDL tells nothing of the sound server's own latency.
+//   device, is_open, granted_frames - main thread (audio_open, audio_close)
+//   report                          - the device callback (one writer), read by any
+//                                     thread under its sequence count
+// The position heard is the frames handed to SDL less the chunk just handed
+// (counted down by the time since the callback: it plays over the next chunk
+// period) and less the buffer SDL granted, which the device still has to play
+// before that chunk. SDL tells nothing of the sound server's own latency.
 #include "platform/audio.h"
 #include "platform/audio_clock.h"
 #include <SDL.h>
@@ -23,6 +24,7 @@ constexpr int chunk_request = 1024;                            // frames a callb
 bool verbose;
 bool is_open;
 SDL_AudioDeviceID device;
+std::atomic<uint32_t> granted_frames{0};   // the buffer SDL granted, frames
 
 // What the callback handed over last, under a sequence count: odd while it writes.
 struct HandOff {
@@ -57,7 +59,7 @@ uint64_t device_heard(uint64_t now) {
         std::atomic_thread_fence(std::memory_order_acquire);
         if ((before & 1) != 0 || report.sequence.load(std::memory_order_relaxed) != before) continue;
         const uint64_t since = now > time ? frames_in(now - time, clock_rate()) : 0;
-        return heard_frames(handed, queued, since, 0);
+        return heard_frames(handed, queued, since, granted_frames.load(std::memory_order_relaxed));
     }
 }
 
@@ -119,6 +121,7 @@ bool audio_open(uint32_t rate) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return opened;
     }
+    granted_frames.store(have.samples, std::memory_order_relaxed);
     clock_open(rate, ClockSource::device, nullptr);
     is_open = true;
     return true;
