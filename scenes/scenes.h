@@ -133,6 +133,16 @@ void terrain_strip_corners(const uint8_t* map, int row_index, int slot, TerrainE
 // Alpha of a far-band pine: the band's fade, thinned toward the far end (x (1 - lift / 60)),
 // so a tree keeps alpha 1 where the band meets the ground and fades smoothly behind.
 [[nodiscard]] float far_band_tree_alpha(float lift);
+// Pines: one sprite of half-size pine_half_size units per map row, centred 4 units above
+// the ground. Their fade near the eye: 1 while the sprite's square covers at most a ninth
+// of the view (unclipped, from modelview m and projection p), 0 from a third on and at or
+// behind the eye, a smoothstep of its side between, so no pine ever fills the view.
+struct BillboardCorner;
+constexpr float pine_half_size = 4.0f;
+[[nodiscard]] float pine_view_fade(const float* m, const float* p, float x, float y, float z);
+// Writes the pine centred at (x, y, z) with alpha a times its fade into out[0 .. 3] and
+// returns 1, or writes nothing and returns 0 when it has faded out.
+int pine_sprite_corners(const float* m, const float* p, float x, float y, float z, float a, BillboardCorner* out);
 
 // Scrolling state of a layer: z offset in units and map row index 0 .. 255.
 struct TerrainScroll {

@@ -28,8 +28,13 @@ constexpr int rows_drawn = 64;               // row slots 0 .. 63 (k = -16 .. 47
 // neighbouring seed gives a low one (mean height 19 units, the middle 20 units or lower
 // on 95 % of the rows).
 constexpr uint32_t landscape_seed = 0x1337BEFB;
+// The few hills left on the path (up to 104, 25.7 units) are pressed down softly: within
+// two columns of the middle nothing reaches 84 (20.75 units, 3.25 below the eye); the
+// valley's sides climb 8 a column, so 4 columns out the map is as generated. About 170
+// of the 65 536 cells change; the camera keeps its steady height.
+constexpr Valley camera_valley{128, 2, 60, 8, 24};
 
-const uint8_t* height_map = nullptr;  // 65 536 bytes in the arena (0x1337BEEF, roughness 2048)
+const uint8_t* height_map = nullptr;  // 65 536 bytes in the arena (landscape_seed, roughness 2048, valley)
 GLuint pine_texture = 0;              // raw image 27, 128 x 128 RGBA with mipmaps
 int tree_columns[256];                // column of the one tree on each map row
 GLuint ring_list = 0;                 // one open chrome cylinder, radius 64, length 16
@@ -84,11 +89,11 @@ void use_linear_fog(float start, float end, float r, float g, float b) {
     glFogfv(GL_FOG_COLOR, colour);
 }
 
-// Appends the tree of map row r standing on slot k, lifted by lift, with alpha a.
-BillboardCorner* add_tree(BillboardCorner* out, const float* m, int r, int k, float lift, float a) {
+// Appends the tree of map row r standing on slot k, lifted by lift, with alpha a (nothing
+// when it has faded out near the eye). p: the projection matrix.
+BillboardCorner* add_tree(BillboardCorner* out, const float* m, const float* p, int r, int k, float lift, float a) {
     const int c = tree_columns[r & 255];
-    billboard_corners(m, float(c - 128), ground_y(c, r) + lift + 4.0f, float(-4 * k), 4.0f, 1, 1, 1, a, out);
-    return out + 4;
+    return out + 4 * pine_sprite_corners(m, p, float(c - 128), ground_y(c, r) + lift + 4.0f, float(-4 * k), a, out);
 }
 
 // The wall of fire's rows, back to front; each row stands in one plane facing the eye.
@@ -256,10 +261,11 @@ void draw_grey_snowfield(int R, float z) {
     glBindTexture(GL_TEXTURE_2D, pine_texture);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    float m[16];
+    float m[16], p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
     BillboardCorner* out = sprites;
-    for (int r = R + 63; r >= R; --r) out = add_tree(out, m, r, r - R - 16, 0.0f, 1.0f);
+    for (int r = R + 63; r >= R; --r) out = add_tree(out, m, p, r, r - R - 16, 0.0f, 1.0f);
     draw_billboard_batch(sprites, int(out - sprites) / 4);
 
     glEnable(GL_CULL_FACE);
@@ -293,6 +299,7 @@ int init_snowfield() {
     auto* map = static_cast<HeightMap*>(arena_alloc(int(sizeof(HeightMap))));
     if (!map) return 0;
     make_height_map(*map, landscape_seed, 2048);
+    shape_valley(*map, camera_valley);
     height_map = map->cell;
 
     glGenTextures(1, &pine_texture);
@@ -338,8 +345,9 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
                               terrain + j * terrain_corners_per_row);
     draw_terrain_corners(terrain + 48 * terrain_corners_per_row, 16);
 
-    float m[16];
+    float m[16], p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
@@ -350,7 +358,7 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     BillboardCorner* out = sprites;
     for (int r = R + 63; r >= R + 48; --r) {
         const float lift = far_band_lift(r - R - 16, z);
-        out = add_tree(out, m, r, r - R - 16, lift, far_band_tree_alpha(lift));
+        out = add_tree(out, m, p, r, r - R - 16, lift, far_band_tree_alpha(lift));
     }
     draw_billboard_batch(sprites, int(out - sprites) / 4);
 
@@ -374,7 +382,7 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     glEnable(GL_FOG);
     glBindTexture(GL_TEXTURE_2D, pine_texture);
     out = sprites;
-    for (int r = R + 47; r >= R; --r) out = add_tree(out, m, r, r - R - 16, 0.0f, 1.0f);
+    for (int r = R + 47; r >= R; --r) out = add_tree(out, m, p, r, r - R - 16, 0.0f, 1.0f);
     draw_billboard_batch(sprites, int(out - sprites) / 4);
     if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_snowfield_afterimage_ms);
     glPopAttrib();

@@ -1,9 +1,12 @@
 // The streaming landscape's geometry and scrolling, shared by the two snowfield
-// layers: strips of quads over a wrapping height map, sent as vertex arrays.
+// layers: strips of quads over a wrapping height map, sent as vertex arrays, and the
+// pines that stand on it.
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "gfx/gfx.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -96,4 +99,25 @@ void scroll_ring_tunnel(float& z, int frame_ms) {
 void advance_roll(float& roll, int frame_ms) {
     roll = float(roll + 90.0 * (frame_ms * 0.001));
     if (roll > 360.0f) roll -= 360.0f;
+}
+
+float pine_view_fade(const float* m, const float* p, float x, float y, float z) {
+    const float ez = m[2] * x + m[6] * y + m[10] * z + m[14];
+    if (!(ez < 0.0f)) return 0.0f;  // at or behind the eye
+    // Side of the sprite's square as a fraction of the view's width (and, the square
+    // being as many pixels high as wide at the view's aspect, of its height's share).
+    const float half = pine_half_size * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+    const float side = half * std::sqrt(std::fabs(p[0] * p[5])) / -ez;  // sqrt of the area fraction
+    constexpr float whole = 0.33333334f, gone = 0.57735027f;       // a ninth and a third of the view
+    const float u = (gone - side) / (gone - whole);
+    if (u <= 0.0f) return 0.0f;
+    if (u >= 1.0f) return 1.0f;
+    return u * u * (3.0f - 2.0f * u);
+}
+
+int pine_sprite_corners(const float* m, const float* p, float x, float y, float z, float a, BillboardCorner* out) {
+    const float fade = pine_view_fade(m, p, x, y, z);
+    if (!(fade > 0.0f)) return 0;
+    billboard_corners(m, x, y, z, pine_half_size, 1, 1, 1, a * fade, out);
+    return 1;
 }
