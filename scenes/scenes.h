@@ -99,6 +99,9 @@ constexpr float fire_sprite_scale = 0.25f;
 int draw_snowfield_glow(int order, int row, int scene_start, int time_ms, int frame_ms);
 int draw_snowfield_rocket(int order, int row, int scene_start, int time_ms, int frame_ms);
 int draw_ring_tunnel(int order, int row, int scene_start, int time_ms, int frame_ms);
+// The landscape's height map once init_snowfield has run (256 x 256 bytes, row-major,
+// cell (c, r) at r * 256 + c; owned by the arena), null before.
+[[nodiscard]] const uint8_t* landscape_height_map();
 
 // One terrain corner as the vertex array holds it. The colour bytes are kept as the
 // floats byte / 255 that GL makes of glColor4ub, so both forms light the same pixels.

@@ -322,6 +322,8 @@ int init_snowfield() {
     return 1;
 }
 
+const uint8_t* landscape_height_map() { return height_map; }
+
 int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     scroll_away_from_viewer(glow_scroll, frame_ms);
     const int R = glow_scroll.row;
