@@ -117,6 +117,10 @@ void terrain_strip_corners(const uint8_t* map, int row_index, int slot, float li
                            TerrainCorner* out);
 // Draws rows * 1020 corners as GL_QUADS from one vertex array (client state restored).
 void draw_terrain_corners(const TerrainCorner* corners, int rows);
+// A soft edge standing on a strip's back edge: per quad of strip (1020 corners) a
+// vertical quad from the back edge, opaque, up `height` units, transparent, in the
+// back edge's grey; 1020 corners into out.
+void ridge_fringe_corners(const TerrainCorner* strip, float height, TerrainCorner* out);
 // One edge of a strip: lift (units) and alpha (0 .. 255).
 struct TerrainEdge {
     float lift;

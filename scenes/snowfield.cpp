@@ -50,6 +50,9 @@ int tunnel_first_frame = -1;
 
 // Frame buffers for the vertex arrays (written and drawn within one layer call).
 TerrainCorner terrain[rows_drawn * terrain_corners_per_row];
+TerrainCorner fringe[terrain_corners_per_row];  // the ridge's soft edge
+// Height of that edge: about four pixels at the ridge, 124 to 132 units away.
+constexpr float ridge_fringe = 1.0f;  // units
 BillboardCorner sprites[256 * 4 * 8];  // the wall of fire: 1 024 octagons
 
 int height_at(int column, int row) { return height_map[(row & 255) * 256 + (column & 255)]; }
@@ -340,6 +343,15 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     terrain_strip_corners(height_map, R, 47, far_band_edge(31, z), far_band_edge(32, z),
                           terrain + 47 * terrain_corners_per_row);
     draw_terrain_corners(terrain, 48);
+    float m[16], p[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+
+    // The band and its pines keep their own depth order but lie, in the depth buffer,
+    // behind the wall of fire's farthest row: the fire burns in front of the whole band
+    // and only the opaque ground cuts it (with a hard edge wherever a band strip would).
+    const float behind_fire = flames[0].z + z - 1.0f;  // eye z
+    glDepthRange(0.5 + 0.5 * (p[10] * behind_fire + p[14]) / (p[11] * behind_fire + p[15]), 1.0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     for (int j = 48; j < 64; ++j)
@@ -347,9 +359,6 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
                               terrain + j * terrain_corners_per_row);
     draw_terrain_corners(terrain + 48 * terrain_corners_per_row, 16);
 
-    float m[16], p[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    glGetFloatv(GL_PROJECTION_MATRIX, p);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
@@ -363,6 +372,7 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
         out = add_tree(out, m, p, r, r - R - 16, lift, far_band_tree_alpha(lift));
     }
     draw_billboard_batch(sprites, int(out - sprites) / 4);
+    glDepthRange(0.0, 1.0);
 
     // The wall of fire along the profile of row R + 47: smoke, red, yellow, white-hot.
     glDisable(GL_FOG);
@@ -380,8 +390,16 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     }
     if (!draw_fire_buffered(sprites, terrain, m, z)) draw_glow_batch(sprites, 256 * 4);
 
-    // The ground's pines, all in front of the fire, one per row from far to near.
+    // The ridge's soft edge over the fire's foot, fogged like the ground.
     glEnable(GL_FOG);
+    glDisable(GL_TEXTURE_2D);
+    glDepthFunc(GL_LEQUAL);
+    ridge_fringe_corners(terrain + 47 * terrain_corners_per_row, ridge_fringe, fringe);
+    draw_terrain_corners(fringe, 1);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_TEXTURE_2D);
+
+    // The ground's pines, all in front of the fire, one per row from far to near.
     glBindTexture(GL_TEXTURE_2D, pine_texture);
     out = sprites;
     for (int r = R + 47; r >= R; --r) out = add_tree(out, m, p, r, r - R - 16, 0.0f, 1.0f);

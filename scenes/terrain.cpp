@@ -71,6 +71,16 @@ void draw_terrain_corners(const TerrainCorner* corners, int rows) {
     glPopClientAttrib();
 }
 
+void ridge_fringe_corners(const TerrainCorner* strip, float height, TerrainCorner* out) {
+    for (int c = 0; c < terrain_quads_per_row; ++c, strip += 4) {
+        const TerrainCorner& left = strip[3], &right = strip[2];  // the quad's back edge
+        *out++ = {left.r, left.g, left.b, 1.0f, left.x, left.y, left.z};
+        *out++ = {right.r, right.g, right.b, 1.0f, right.x, right.y, right.z};
+        *out++ = {right.r, right.g, right.b, 0.0f, right.x, right.y + height, right.z};
+        *out++ = {left.r, left.g, left.b, 0.0f, left.x, left.y + height, left.z};
+    }
+}
+
 float far_band_lift(int k, float z_offset) { return float(k - 32) * 2.0f - z_offset * 0.5f; }
 
 float far_band_fade(float lift) { return 1.0f - lift * 0.027777778f; }
