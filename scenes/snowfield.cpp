@@ -51,8 +51,8 @@ int tunnel_first_frame = -1;
 // Frame buffers for the vertex arrays (written and drawn within one layer call).
 TerrainCorner terrain[rows_drawn * terrain_corners_per_row];
 TerrainCorner fringe[terrain_corners_per_row];  // the ridge's soft edge
-// Height of that edge: about four pixels at the ridge, 124 to 132 units away.
-constexpr float ridge_fringe = 1.0f;  // units
+// Height of that edge: about six pixels at the ridge, 124 to 132 units away.
+constexpr float ridge_fringe = 1.5f;  // units
 BillboardCorner sprites[256 * 4 * 8];  // the wall of fire: 1 024 octagons
 
 int height_at(int column, int row) { return height_map[(row & 255) * 256 + (column & 255)]; }

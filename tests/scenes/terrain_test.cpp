@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -247,6 +248,29 @@ TEST(TerrainStrip, VertexArraysDrawThePixelsOfOneCallPerVertex) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+}
+
+// The ridge's soft edge stands on the strip's back edge (the map row behind), opaque
+// there and transparent `height` above, in the back edge's grey.
+TEST(TerrainStrip, RidgeFringeStandsOnTheBackEdge) {
+    std::vector<uint8_t> map(65536, 0);
+    for (int c = 0; c < 256; ++c) map[11 * 256 + c] = uint8_t(c), map[12 * 256 + c] = uint8_t(255 - c);
+    std::vector<TerrainCorner> strip(terrain_corners_per_row), fringe(terrain_corners_per_row);
+    terrain_strip_corners(map.data(), 10, 1, TerrainEdge{0.0f, 255}, TerrainEdge{1.25f, 200}, strip.data());
+    ridge_fringe_corners(strip.data(), 1.5f, fringe.data());
+    for (int c : {0, 100, 254}) {
+        const TerrainCorner* f = &fringe[size_t(c) * 4];
+        const struct { int column; float alpha, rise; } want[4] = {
+            {c, 1, 0}, {c + 1, 1, 0}, {c + 1, 0, 1.5f}, {c, 0, 1.5f}};
+        for (int i = 0; i < 4; ++i) {
+            const float h = float(255 - want[i].column);
+            EXPECT_EQ(f[i].x, float(want[i].column - 128)) << c << " " << i;
+            EXPECT_EQ(f[i].z, -4.0f * (1 - 16) - 4.0f) << c << " " << i;
+            EXPECT_FLOAT_EQ(f[i].y, h * 0.24705882f + 1.25f + want[i].rise) << c << " " << i;
+            EXPECT_EQ(f[i].r, float(std::min(int(h) + 128, 255)) / 255.0f) << c << " " << i;
+            EXPECT_EQ(f[i].a, want[i].alpha) << c << " " << i;
+        }
+    }
 }
 
 // The landscape view: the rocket's 45-degree perspective (aspect 4/3, near 1, far 512)
