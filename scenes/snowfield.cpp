@@ -30,7 +30,7 @@ constexpr int rows_drawn = 64;               // row slots 0 .. 63 (k = -16 .. 47
 constexpr uint32_t landscape_seed = 0x1337BEFB;
 // The few hills left on the path (up to 104, 25.7 units) are pressed down softly: within
 // two columns of the middle nothing reaches 84 (20.75 units, 3.25 below the eye); the
-// valley's sides climb 8 a column, so 4 columns out the map is as generated. About 170
+// valley's sides climb 8 a column, so beyond four columns out the map is as generated. 167
 // of the 65 536 cells change; the camera keeps its steady height.
 constexpr Valley camera_valley{128, 2, 60, 8, 24};
 
