@@ -141,8 +141,8 @@ void terrain_strip_corners(const uint8_t* map, int row_index, int slot, TerrainE
 // so a tree keeps alpha 1 where the band meets the ground and fades smoothly behind.
 [[nodiscard]] float far_band_tree_alpha(float lift);
 // Pines: one sprite of half-size pine_half_size units per map row, centred 4 units above
-// the ground. Their fade near the eye: 1 while the sprite's square covers at most a ninth
-// of the view (unclipped, from modelview m and projection p), 0 from a third on and at or
+// the ground. Their fade near the eye: 1 while the sprite's square covers at most 1/16
+// of the view (unclipped, from modelview m and projection p), 0 from a quarter on and at or
 // behind the eye, a smoothstep of its side between, so no pine ever fills the view.
 struct BillboardCorner;
 constexpr float pine_half_size = 4.0f;

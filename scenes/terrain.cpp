@@ -114,11 +114,11 @@ void advance_roll(float& roll, int frame_ms) {
 float pine_view_fade(const float* m, const float* p, float x, float y, float z) {
     const float ez = m[2] * x + m[6] * y + m[10] * z + m[14];
     if (!(ez < 0.0f)) return 0.0f;  // at or behind the eye
-    // Side of the sprite's square as a fraction of the view's width (and, the square
-    // being as many pixels high as wide at the view's aspect, of its height's share).
+    // The square root of the share of the view the sprite's square covers: its half-size
+    // over the view's half-width times its half-size over the view's half-height.
     const float half = pine_half_size * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
-    const float side = half * std::sqrt(std::fabs(p[0] * p[5])) / -ez;  // sqrt of the area fraction
-    constexpr float whole = 0.33333334f, gone = 0.57735027f;       // a ninth and a third of the view
+    const float side = half * std::sqrt(std::fabs(p[0] * p[5])) / -ez;
+    constexpr float whole = 0.25f, gone = 0.5f;  // shares of 1/16 and 1/4
     const float u = (gone - side) / (gone - whole);
     if (u <= 0.0f) return 0.0f;
     if (u >= 1.0f) return 1.0f;

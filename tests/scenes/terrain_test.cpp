@@ -340,7 +340,7 @@ TEST(Pines, FadeBeforeTheyFillTheView) {
     }
     EXPECT_EQ(last, 0.0f);
     EXPECT_GT(faded, 40) << "a fade, not a cut";
-    EXPECT_EQ(pine_view_fade(v.m, v.p, 0.0f, 22.0f, -30.0f), 1.0f);  // a ninth of the view or less
+    EXPECT_EQ(pine_view_fade(v.m, v.p, 0.0f, 22.0f, -40.0f), 1.0f);  // a sixteenth of the view or less
 }
 
 }  // namespace
