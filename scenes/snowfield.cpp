@@ -130,10 +130,12 @@ void window_point(const float* m, const float* p, const GLint* vp, float x, floa
 // before. Everywhere else the ground is either in front of every row (no flame shows) or
 // behind them all (every flame shows), and the sprite buffer's soft picture is composited
 // there, depth-tested at the farthest row's plane: both edges stay at full resolution.
-// The landscape view only translates, so a model z is eye z - z_offset. False (nothing
-// drawn) where the caller must draw them directly. Leaves the scissor box changed (inside
-// the layer's attribute push).
-bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* ground, const float* m, float z_offset) {
+// The landscape view only translates, so a model z is eye z - z_offset. Only the opaque
+// ground (ground_rows strips) can cut the flames: the far band lies behind them in the
+// depth buffer. False (nothing drawn) where the caller must draw them directly. Leaves
+// the scissor box changed (inside the layer's attribute push).
+bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* ground, int ground_rows, const float* m,
+                        float z_offset) {
     constexpr int columns = 256, rows = 4, count = columns * rows;
     if (!particle_buffer_wanted()) return false;
     GLint vp[4];
@@ -169,7 +171,7 @@ bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* gro
     float box_low[max_bands], box_high[max_bands];
     std::fill_n(box_low, bands, 1e30f);
     std::fill_n(box_high, bands, -1e30f);
-    for (int j = 0; j < rows_drawn; ++j) {
+    for (int j = 0; j < ground_rows; ++j) {
         const float front = float(-4 * (j - 16)) + z_offset, back = front - 4.0f;
         if (back > near_z || front < far_z) continue;
         const float t0 = std::max(0.0f, (front - near_z) * 0.25f), t1 = std::min(1.0f, (front - far_z) * 0.25f);
@@ -388,7 +390,7 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
             out += 8;
         }
     }
-    if (!draw_fire_buffered(sprites, terrain, m, z)) draw_glow_batch(sprites, 256 * 4);
+    if (!draw_fire_buffered(sprites, terrain, 48, m, z)) draw_glow_batch(sprites, 256 * 4);
 
     // The ridge's soft edge over the fire's foot, fogged like the ground.
     glEnable(GL_FOG);
