@@ -351,7 +351,8 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
 
     // The band and its pines keep their own depth order but lie, in the depth buffer,
     // behind the wall of fire's farthest row: the fire burns in front of the whole band
-    // and only the opaque ground cuts it (with a hard edge wherever a band strip would).
+    // and only the opaque ground cuts it. Band strips among the rows' planes would cut
+    // the flames with hard, jagged edges.
     const float behind_fire = flames[0].z + z - 1.0f;  // eye z
     glDepthRange(0.5 + 0.5 * (p[10] * behind_fire + p[14]) / (p[11] * behind_fire + p[15]), 1.0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
