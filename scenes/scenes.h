@@ -99,6 +99,9 @@ constexpr float fire_sprite_scale = 0.25f;
 int draw_snowfield_glow(int order, int row, int scene_start, int time_ms, int frame_ms);
 int draw_snowfield_rocket(int order, int row, int scene_start, int time_ms, int frame_ms);
 int draw_ring_tunnel(int order, int row, int scene_start, int time_ms, int frame_ms);
+// The landscape's height map once init_snowfield has run (256 x 256 bytes, row-major,
+// cell (c, r) at r * 256 + c; owned by the arena), null before.
+[[nodiscard]] const uint8_t* landscape_height_map();
 
 // One terrain corner as the vertex array holds it. The colour bytes are kept as the
 // floats byte / 255 that GL makes of glColor4ub, so both forms light the same pixels.
@@ -114,6 +117,10 @@ void terrain_strip_corners(const uint8_t* map, int row_index, int slot, float li
                            TerrainCorner* out);
 // Draws rows * 1020 corners as GL_QUADS from one vertex array (client state restored).
 void draw_terrain_corners(const TerrainCorner* corners, int rows);
+// A soft edge standing on a strip's back edge: per quad of strip (1020 corners) a
+// vertical quad from the back edge, opaque, up `height` units, transparent, in the
+// back edge's grey; 1020 corners into out.
+void ridge_fringe_corners(const TerrainCorner* strip, float height, TerrainCorner* out);
 // One edge of a strip: lift (units) and alpha (0 .. 255).
 struct TerrainEdge {
     float lift;
@@ -133,6 +140,16 @@ void terrain_strip_corners(const uint8_t* map, int row_index, int slot, TerrainE
 // Alpha of a far-band pine: the band's fade, thinned toward the far end (x (1 - lift / 60)),
 // so a tree keeps alpha 1 where the band meets the ground and fades smoothly behind.
 [[nodiscard]] float far_band_tree_alpha(float lift);
+// Pines: one sprite of half-size pine_half_size units per map row, centred 4 units above
+// the ground. Their fade near the eye: 1 while the sprite's square covers at most 1/16
+// of the view (unclipped, from modelview m and projection p), 0 from a quarter on and at or
+// behind the eye, a smoothstep of its side between, so no pine ever fills the view.
+struct BillboardCorner;
+constexpr float pine_half_size = 4.0f;
+[[nodiscard]] float pine_view_fade(const float* m, const float* p, float x, float y, float z);
+// Writes the pine centred at (x, y, z) with alpha a times its fade into out[0 .. 3] and
+// returns 1, or writes nothing and returns 0 when it has faded out.
+int pine_sprite_corners(const float* m, const float* p, float x, float y, float z, float a, BillboardCorner* out);
 
 // Scrolling state of a layer: z offset in units and map row index 0 .. 255.
 struct TerrainScroll {
