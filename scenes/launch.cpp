@@ -224,13 +224,13 @@ namespace {
 constexpr float silo_radius = 128.0f;
 constexpr float silo_half_height = 128.0f;
 constexpr float flood_y = pad_level + 6.0f;        // the floodlights' height
-constexpr float flood_reach = 55.0f;               // units at which the flood is halved
+constexpr float flood_reach = 45.0f;               // units at which the flood is halved
 constexpr float panel_height = 32.0f;              // wall panels, with dark seams between
 constexpr float seam = 1.2f;                       // seam width, units
 // Toward the rocket's key light in eye coordinates: from the right, a little below.
 constexpr float silo_key_light[3] = {0.82f, -0.3f, 0.48f};
 // Little glow of its own and a strong key, so its lit and shaded sides part.
-constexpr RocketHullTone silo_hull_tone = {0.3f, 2.0f, false, 0.0f};
+constexpr RocketHullTone silo_hull_tone = {0.15f, 2.6f, false, 0.0f};
 constexpr int panels_across = 2;                   // panel columns on each of the 8 faces
 
 // Colour of the wall at (x, y, z) on the face with inward normal (nx, nz), before the seams.
@@ -238,9 +238,9 @@ void wall_colour(float x, float y, float z, float nx, float nz, float dim) {
     const float lx = -x, ly = flood_y - y, lz = -z;
     const float d = std::sqrt(lx * lx + ly * ly + lz * lz);
     const float facing = std::max(0.0f, (nx * lx + nz * lz) / d);
-    const float flood = 2.0f * facing / (1.0f + (d / flood_reach) * (d / flood_reach));
+    const float flood = 2.6f * facing / (1.0f + (d / flood_reach) * (d / flood_reach));
     const float up = std::clamp((y + silo_half_height) / (2 * silo_half_height), 0.0f, 1.0f);
-    const float sky = 0.22f * up * up * up;
+    const float sky = 0.1f * up * up * up;
     const float ambient = 0.07f;
     glColor4f(dim * (ambient + flood * 1.0f + sky * 0.7f), dim * (ambient + flood * 0.82f + sky * 0.8f),
               dim * (ambient + flood * 0.62f + sky * 1.0f), 1.0f);
