@@ -266,7 +266,9 @@ constexpr int flap_cells = 4;
 constexpr int flap_vertex_count = flap_cells * flap_cells * 4;
 struct FlapVertex { float nx, ny, nz, x, y, z; };
 void launcher_flap_quads(float height, float width, int side, FlapVertex* out);   // out: flap_vertex_count
-void draw_silo();   // dark chrome octagonal wall (y -128 .. 128, radius 128) and the pad's rings at y -18
+// The octagonal wall (y -128 .. 128, radius 128) seen from inside: chrome panels with dark
+// seams, lit warmly from the pad's floodlights and fading upward; the pad's rings at y -18.
+void draw_silo();
 
 // ---- Picture scenes: backdrops, snowfall, button press, leaning tower -------------------
 // Layers in the 640 x 480 2-D set-up; each pushes and pops every attribute group.
