@@ -14,9 +14,9 @@ namespace {
 constexpr double rocket_speed = 13.88888888888889;   // units/s away from the viewer
 constexpr double rocket_start = -10.0;                // starts 10 units behind the viewer
 constexpr double day_phase = -0.125;
-// The hull passes within a unit or two of the eye: little glow of its own, a strong sun,
-// a highlight that moves across its flat fins with the eye and a lamp at the eye that
-// shades them by their angle and distance, so its shape reads.
+// The hull passes within a unit or two of the eye: little glow of its own, the sun a
+// little softer, a highlight that moves across its flat fins with the eye and a lamp at
+// the eye that shades them by their angle and distance, so its shape reads.
 constexpr RocketHullTone lookat_hull_tone = {0.15f, 0.8f, true, 4.0f};
 }  // namespace
 

@@ -252,11 +252,11 @@ int layer_furniture_drop(int order, int row, int scene_start, int time_ms, int f
 // Layer (over the Earth, curves 8, 10, 11, 12): the table, the chrome hatch and bolts,
 // the splitting sofa, the sliding launcher with its ring wall and flaps, the rising silo.
 int layer_rocket_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
-// Layer (curve 13): inside the silo the view closes on its axis and turns while the
-// rocket lifts off the pad (2 t + 2 t^2 units after t s) with its exhaust.
 // Degrees the launcher rocks about the view axis `seconds` into its scene: 0 at 0, a
 // slow sine of 1.5 degrees either way.
 [[nodiscard]] float launcher_sway(float seconds);
+// Layer (curve 13): inside the silo the view closes on its axis and turns while the
+// rocket lifts off the pad (2 t + 2 t^2 units after t s) with its exhaust.
 int layer_silo_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
 // One flap of the launcher: a grid of flap_cells x flap_cells quads (GL_QUADS order) in
 // the plane x = 6, height by width units (side 0 at z 0 .. width, side 1 at -width .. 0),
