@@ -263,9 +263,18 @@ void wall_quad(const float* c0, const float* c1, float nx, float nz, float u0, f
     glVertex3f(x0, y1, z0);
 }
 
+GLuint silo_wall = 0;   // display list of the wall, compiled on its first drawing (the loading phase's warm-up)
+
 // The octagonal wall seen from inside: steel panels in rows and columns with dark seams,
-// brightest low down near the pad's floodlights and toward the sky at the top.
+// brightest low down near the pad's floodlights, fading upward. Its light never moves,
+// so it is compiled once.
 void draw_silo_wall() {
+    if (silo_wall != 0) {
+        glCallList(silo_wall);
+        return;
+    }
+    silo_wall = glGenLists(1);
+    glNewList(silo_wall, GL_COMPILE_AND_EXECUTE);
     const float seam_u = seam / (2 * silo_radius * 0.38268343f);   // a seam across a face's width
     glBegin(GL_QUADS);
     for (int f = 0; f < 8; ++f) {
@@ -276,17 +285,17 @@ void draw_silo_wall() {
         const float mid = (a0 + a1) * 0.5f;
         const float nx = -std::sin(mid), nz = std::cos(mid);
         for (float y = -silo_half_height; y < silo_half_height; y += panel_height) {
-            const float top = y + panel_height, half = y + seam + (panel_height - seam) * 0.5f;
+            const float top = y + panel_height;
             for (int p = 0; p < panels_across; ++p) {
                 const float u0 = float(p) / panels_across, u1 = float(p + 1) / panels_across;
-                wall_quad(c0, c1, nx, nz, u0, u0 + seam_u, y, top, 0.35f);           // the seam at the panel's left
-                wall_quad(c0, c1, nx, nz, u0 + seam_u, u1, y, y + seam, 0.35f);      // and at its foot
-                wall_quad(c0, c1, nx, nz, u0 + seam_u, u1, y + seam, half, 1.0f);
-                wall_quad(c0, c1, nx, nz, u0 + seam_u, u1, half, top, 1.0f);
+                wall_quad(c0, c1, nx, nz, u0, u0 + seam_u, y, top, 0.35f);        // the seam at the panel's left
+                wall_quad(c0, c1, nx, nz, u0 + seam_u, u1, y, y + seam, 0.35f);   // and at its foot
+                wall_quad(c0, c1, nx, nz, u0 + seam_u, u1, y + seam, top, 1.0f);
             }
         }
     }
     glEnd();
+    glEndList();
 }
 
 }  // namespace
