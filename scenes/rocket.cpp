@@ -32,8 +32,9 @@ ExhaustSparkle smoke[exhaust_rows];  // written once at load, alpha-blended
 // from the viewer's upper left, unless a layer lends its sun for one drawing.
 constexpr float own_key_light[4] = {-0.35f, 0.45f, 0.82f, 0.0f};
 float key_light[4] = {own_key_light[0], own_key_light[1], own_key_light[2], 0.0f};
-// The hull's tone: the grey glow of the metal and the key light's strength; a layer may
-// lend its own for its drawings (the look-at and the silo, whose hulls read by their shading).
+// The hull's tone: the metal's grey glow, the key light's strength, the highlight's viewer
+// and a lamp at the eye; a layer may lend its own for its drawings (the look-at and the
+// silo, whose hulls must read by their shading).
 constexpr RocketHullTone own_tone = {1.0f, 1.0f, false, 0.0f};
 RocketHullTone tone = own_tone;
 
