@@ -60,6 +60,18 @@ void draw_rocket_hull();
 // Key light of the next hull drawings: a direction toward the light in eye coordinates
 // (3 floats; a layer passes its sun), or null for the rocket's own from the upper left.
 void set_rocket_key_light(const float* eye_direction);
+// Tone of the next hull drawings: factors on the metal's grey glow (emission, 0.33 grey)
+// and on the key light's diffuse (both 1 by default) and whether the specular highlight
+// follows the eye across flat faces (local viewer, off by default), and the strength of a
+// lamp at the eye whose light fades with the square of the distance (0, none, by default);
+// null for the default.
+struct RocketHullTone {
+    float sheen;
+    float key_gain;
+    bool local_viewer;
+    float eye_lamp;
+};
+void set_rocket_hull_tone(const RocketHullTone* hull_tone);
 // 32 jittered smoke sprites, 32 pulsing flame sprites, each faded as the eye nears it
 // (billboard_eye_fade) and not sent once its alpha is 0; always 64 random values.
 void draw_rocket_exhaust(double t);
@@ -233,6 +245,8 @@ int layer_earth_explosion(int order, int row, int scene_start, int time_ms, int 
 [[nodiscard]] double earth_scene_seconds(int time_ms);   // time_ms * 0.001 - the origin
 [[nodiscard]] double camera_rise_height(double t);       // camera y of camera_rise: -3R rising to -0.5R at 5 s
 void camera_rise(double t);                // modelview: the planet rising from below, north up
+// Degrees the globe has turned eastward about its pole t s into the orbit flight (0 at t = 0).
+[[nodiscard]] double orbit_earth_turn(double t);
 void camera_look_at_home();                // modelview: from 3R above 70 N 90 E toward Lapland
 void camera_spin(double t);                // modelview: 3R away, 20 degrees/s about a tilted axis
 void place_on_surface(double a, double b);  // origin to the surface point (a, b) degrees, +z up
@@ -255,10 +269,23 @@ int layer_furniture_drop(int order, int row, int scene_start, int time_ms, int f
 // Layer (over the Earth, curves 8, 10, 11, 12): the table, the chrome hatch and bolts,
 // the splitting sofa, the sliding launcher with its ring wall and flaps, the rising silo.
 int layer_rocket_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
+// Degrees the launcher rocks about the view axis `seconds` into its scene: 0 at 0, a
+// slow sine of 1.5 degrees either way.
+[[nodiscard]] float launcher_sway(float seconds);
 // Layer (curve 13): inside the silo the view closes on its axis and turns while the
 // rocket lifts off the pad (2 t + 2 t^2 units after t s) with its exhaust.
 int layer_silo_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
-void draw_silo();   // dark chrome octagonal wall (y -128 .. 128, radius 128) and the pad's rings at y -18
+// One flap of the launcher: a grid of flap_cells x flap_cells quads (GL_QUADS order) in
+// the plane x = 6, height by width units (side 0 at z 0 .. width, side 1 at -width .. 0),
+// facing -x. Its normals tilt outward toward its edges like a shallow dome, so the
+// sphere-mapped chrome sweeps across it instead of reading as one texel.
+constexpr int flap_cells = 4;
+constexpr int flap_vertex_count = flap_cells * flap_cells * 4;
+struct FlapVertex { float nx, ny, nz, x, y, z; };
+void launcher_flap_quads(float height, float width, int side, FlapVertex* out);   // out: flap_vertex_count
+// The octagonal wall (y -128 .. 128, radius 128) seen from inside: chrome panels with dark
+// seams, lit warmly from the pad's floodlights and fading upward; the pad's rings at y -18.
+void draw_silo();
 
 // ---- Picture scenes: backdrops, snowfall, button press, leaning tower -------------------
 // Layers in the 640 x 480 2-D set-up; each pushes and pops every attribute group.
