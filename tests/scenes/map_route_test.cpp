@@ -34,9 +34,10 @@ struct MapScene {
     int order;
     int first_ms, last_ms;   // curve 6's clock at the scene's first and last frame
 };
-// The map scenes' spans on curve 6's clock, which starts with the first of them (the
-// curve's keys hold still between them); frames of 16 ms.
-constexpr MapScene map_scenes[4] = {{47, 0, 3424}, {49, 6864, 10288}, {51, 13712, 17136}, {54, 24000, 27424}};
+// The map scenes' first and last frames on curve 6's clock, which starts with the first
+// of them, as the headless show plays them at 60 frames a second (16 ms a frame); the
+// curve holds still between them.
+constexpr MapScene map_scenes[4] = {{47, 0, 3280}, {49, 6576, 9840}, {51, 13152, 16432}, {54, 23024, 26304}};
 constexpr int frame_ms = 16;
 
 TEST(MapRoute, RocketPointsAlongTheRouteFromEachScenesFirstFrameAndTurnsSmoothly) {
@@ -58,10 +59,10 @@ TEST(MapRoute, RocketPointsAlongTheRouteFromEachScenesFirstFrameAndTurnsSmoothly
             if (t == scene.first_ms) {
                 ASSERT_GT(std::hypot(travel.x, travel.y), 0.1f) << scene.order;
                 EXPECT_LE(angle_between(heading, travel), 5.0f) << "first frame of order " << scene.order;
+                std::printf("order %d first frame: %.2f deg from the route's next 200 ms\n", scene.order,
+                            angle_between(heading, travel));
             } else {
                 steepest_turn = std::max(steepest_turn, angle_between(before, heading));
-                if (angle_between(before, heading) > 8 || (std::hypot(travel.x, travel.y) >= 2.0f && angle_between(heading, travel) > 30))
-                    std::printf("DBG t %d now %.2f %.2f travel %.2f %.2f heading %.3f %.3f turn %.1f\n", t, now.x, now.y, travel.x, travel.y, heading.x, heading.y, angle_between(before, heading));
                 // Within the scene's route: its last 200 ms look past it, to the stop.
                 if (t + 200 <= scene.last_ms && std::hypot(travel.x, travel.y) >= 2.0f)
                     worst_lead = std::max(worst_lead, angle_between(heading, travel));
