@@ -122,7 +122,7 @@ void draw_map_rocket(float y, float hx, float hy) {
 
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);   // the y-down screen mirrors the mesh's counter-clockwise faces
+    glCullFace(GL_FRONT);   // the y-down screen mirrors the mesh: its outer faces wind clockwise
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
