@@ -23,7 +23,7 @@ GLuint silo_wall = 0;     // step 3
 GLuint tower = 0;         // step 11
 GLuint eye = 0;           // step 11
 GLuint eyeball = 0;       // step 11
-constexpr int eyeball_slices = 32, eyeball_stacks = 32;
+constexpr int eyeball_slices = 24, eyeball_stacks = 16;
 GLuint slab = 0;          // step 11
 GLuint cube = 0;          // step 11
 GLuint bolt = 0;          // step 11
@@ -214,7 +214,7 @@ int init_scene_props() {
     glNewList(eyeball, GL_COMPILE);
     glBindTexture(GL_TEXTURE_2D, eye);
     glColor4f(1, 1, 1, 1);
-    // 32 slices and 32 stacks: a round outline and smooth light; every fourth stack
+    // 24 slices and 16 stacks: a round outline and smooth light; every second stack
     // boundary falls on a texel row's edge, so the grey ring and the pupil stay circles.
     if (GLUquadric* q = textured_quadric(GLU_OUTSIDE)) {
         gluSphere(q, 1, eyeball_slices, eyeball_stacks);

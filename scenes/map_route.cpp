@@ -100,15 +100,18 @@ void light_map_rocket() {
     glEnable(GL_NORMALIZE);
 }
 
-// Sub-pixel offsets of the rocket's samples, in sixteenths of a pixel: eight positions,
-// one in each column and row of an 8 x 8 grid.
-constexpr int sample_offsets[8][2] = {{1, -3}, {-1, 3}, {5, 1}, {-3, -5}, {-5, 5}, {-7, -1}, {3, 7}, {7, -7}};
+// Sub-pixel offsets of the rocket's samples, in sixteenths of a pixel: a rotated grid of
+// four, one in each column and row of a 4 x 4 grid.
+constexpr int sample_count = 4;
+constexpr int sample_offsets[sample_count][2] = {{-6, -2}, {2, -6}, {6, 2}, {-2, 6}};
 constexpr float rocket_reach = 40.0f;   // screen units from its centre to beyond nose and fins
 
 // The rocket at (320, y) pointing along the heading (hx, hy), seen from above: drawn
-// once per sample offset, each sample's nearest surface blended in as a running mean
-// (the i-th with weight 1 / (i + 1)), so its outline takes the share of the pixel the
-// hull covers. Each sample resolves its own depth first, so hidden faces add nothing.
+// once per sample offset, each sample blended in as a running mean (the i-th with weight
+// 1 / (i + 1)), so its outline takes the share of the pixel the hull covers. Each sample
+// has its own depth; culling leaves only the outer faces, which overlap one another
+// only where a fin stands on the hull, in colours close enough that the blend of both
+// does not show.
 void draw_map_rocket(float y, float hx, float hy) {
     const MeshChunk* mesh = static_cast<const MeshChunk*>(rocket_mesh());
     GLint viewport[4];
@@ -130,7 +133,11 @@ void draw_map_rocket(float y, float hx, float hy) {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     mesh_bind_vertices(mesh);
     const GLfloat turn[16] = {hy, -hx, 0, 0, 0, 0, 1, 0, -hx, -hy, 0, 0, 0, 0, 0, 1};
-    for (int i = 0; i < 8; ++i) {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    for (int i = 0; i < sample_count; ++i) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glTranslatef(float(sample_offsets[i][0]) / 16.0f * 2.0f / float(viewport[2]),
@@ -142,20 +149,7 @@ void draw_map_rocket(float y, float hx, float hy) {
         // Columns: the nose (-z) along the heading on the map, +y toward the viewer.
         glMultMatrixf(turn);
         glScalef(5, 5, 5);
-
-        glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glDepthFunc(GL_LESS);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-        mesh_draw_part(mesh, 0);
-
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_FALSE);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_LIGHTING);
-        glEnable(GL_BLEND);
         glColor4f(0.42f, 0.47f, 0.6f, 1.0f / float(i + 1));
         mesh_draw_part(mesh, 0);
     }

@@ -287,7 +287,7 @@ void steer_route_heading(RouteRecorder& route, CurvePoint now, CurvePoint ahead,
 // The heading the map rocket was last drawn with (unit length, map axes, y down).
 [[nodiscard]] CurvePoint map_rocket_heading();
 // Curve 6 moves the rocket (map x = x + 192); the map scrolls to keep it at screen x 320.
-// The rocket, lit from the upper left and drawn in eight sub-pixel samples for a smooth
+// The rocket, lit from the upper left and drawn in four sub-pixel samples for a smooth
 // outline, points along the next 200 ms of its route.
 int layer_map_route(int order, int row, int scene_start, int time_ms, int frame_ms);
 
