@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -130,6 +131,7 @@ TEST(ClosingScroll, LinesReadOverWhiteAndOverTheLogo) {
     for (int y = 208; y < 272; ++y)
         for (int x = 43; x < 619; ++x) logo_lit += mask.at(x, y).g == 0 && over_logo.at(x, y).g > 200;
     EXPECT_GT(logo_lit, 500);
+    std::printf("least glyph contrast: %d over white, %d over the logo\n", white.least, logo.least);
 }
 
 TEST(LogoFlash, FlashesOnEveryEighthRowAndFades) {
