@@ -20,6 +20,12 @@
     page_test.py nowebgl BUILD_WEB
         A page whose browser has no WebGL 2 (?nowebgl&shots=1/0): the program
         must end with exit code 1 and the page must say why.
+    page_test.py record BUILD_WEB XMRENDER
+        Not a test: the page's output recorded through a
+        MediaStreamAudioDestinationNode (?record) with a 150 ms main-thread stall
+        and with the page hidden for 15 s, compared block by block (128 frames)
+        with the native mixer's render; prints each block that is missing,
+        repeated, out of place or not in the render, and the silent runs.
     page_test.py bench BUILD_WEB
         Not a test: the page plays the whole show with --bench (one frame an
         animation frame, so no frame is shorter than the page's frame interval)
@@ -59,6 +65,7 @@ class PageServer(http.server.ThreadingHTTPServer):
         self.exit_code = None
         self.reports = []
         self.log = []  # lines the program printed, in the order they came
+        self.recording = b""  # ?record: the page's output, 16-bit stereo frames
         super().__init__(("127.0.0.1", 0), PageHandler)
 
 
@@ -74,7 +81,11 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_POST(self):
-        body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.path == "/record":
+            self.server.recording = body
+            body = b""
+        body = body.decode()
         if self.path.startswith("/shot/"):
             name = os.path.basename(self.path)
             header, _, data = body.partition(",")
@@ -221,6 +232,92 @@ def run_bench(build_web):
     return 0 if server.exit_code == 0 else 1
 
 
+BLOCK = 128  # frames of a render quantum
+
+
+def compare_blocks(recording, render):
+    """Walks the recording block by block against the render (both 16-bit stereo
+    bytes): where each block sits in the render, following the block before it."""
+    size = BLOCK * 4
+    blocks = [recording[i:i + size] for i in range(0, len(recording) - size + 1, size)]
+    silent = bytes(size)
+    first = next((i for i, b in enumerate(blocks) if b != silent), None)
+    if first is None:
+        return ["the recording is silent"], {}
+    # From a second into the sound: the recorder's own start (the MediaStream
+    # connected while the page already played) is not the page's output.
+    first = min(first + 44100 // BLOCK, len(blocks) - 1)
+    at = render.find(blocks[first])
+    while at >= 0 and at % 4:
+        at = render.find(blocks[first], at + 1)
+    if at < 0:
+        return ["the block a second into the sound is not in the render"], {}
+    counts = {"in place": 0, "silent": 0, "missing before": 0, "repeated": 0, "not in the render": 0}
+    events, expected, silent_run = [], at, 0
+    for i in range(first, len(blocks)):
+        b = blocks[i]
+        if b == silent and render[expected:expected + size] != silent:
+            counts["silent"] += 1
+            silent_run += 1
+            continue
+        if silent_run:
+            events.append("block %d: %d silent blocks (%.2f s) before render frame %d"
+                          % (i, silent_run, silent_run * BLOCK / 44100, expected // 4))
+            silent_run = 0
+        if render[expected:expected + size] == b:
+            counts["in place"] += 1
+        else:
+            found = render.find(b, max(0, expected - 44100 * 4 * 5))
+            while found >= 0 and found % 4:
+                found = render.find(b, found + 1)
+            if found < 0:
+                counts["not in the render"] += 1
+                events.append("block %d: not in the render near frame %d" % (i, expected // 4))
+                expected += size
+                continue
+            kind = "repeated" if found < expected else "missing before"
+            counts[kind] += 1
+            events.append("block %d: render frame %d where %d was due (%s, %+d frames)"
+                          % (i, found // 4, expected // 4, kind, (found - expected) // 4))
+            expected = found
+        expected += size
+    if silent_run:
+        events.append("the last %d blocks are silent" % silent_run)
+    counts["render frames"] = "%d to %d" % (at // 4, expected // 4)
+    return events, counts
+
+
+def record_once(build_web, query, render):
+    server = run_page(build_web, query, tempfile.gettempdir(), 240)
+    recording = server.recording
+    if os.environ.get("PAGE_TEST_KEEP"):
+        with open(os.path.join(tempfile.gettempdir(), "page-record-%s.raw" % query.replace("&", "-")), "wb") as f:
+            f.write(recording)
+    print("page (%s): exit code %s, %.2f s recorded" % (query, server.exit_code, len(recording) / 4 / 44100))
+    events, counts = compare_blocks(recording, render)
+    for line in events[:40]:
+        print("  " + line)
+    if len(events) > 40:
+        print("  ... %d more" % (len(events) - 40))
+    print("  " + ", ".join("%s: %s" % kv for kv in counts.items()))
+    return 0 if server.exit_code == 0 and recording else 1
+
+
+def record_runs(build_web, xmrender):
+    work = tempfile.mkdtemp(prefix="page-test-record-")
+    try:
+        wav = os.path.join(work, "soundtrack.wav")
+        subprocess.run([xmrender, os.path.join(ROOT, "assets", "music", "soundtrack.xm"), wav, "--seconds", "60"],
+                       check=True, stdout=subprocess.DEVNULL)
+        with wave.open(wav) as w:
+            render = w.readframes(w.getnframes())
+    finally:
+        shutil.rmtree(work)
+    return (record_once(build_web, "record=20", render)
+            | record_once(build_web, "record=20&stall=150@3", render)
+            | record_once(build_web, "record=30&hide=15000@3", render))
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] == "shots":
         return test_shots(argv[2], argv[3], argv[4])
@@ -228,6 +325,8 @@ def main(argv):
         return test_audio(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "nowebgl":
         return test_without_webgl(argv[2])
+    if len(argv) == 4 and argv[1] == "record":
+        return record_runs(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "bench":
         return run_bench(argv[2])
     print(__doc__)
