@@ -237,54 +237,60 @@ BLOCK = 128  # frames of a render quantum
 
 def compare_blocks(recording, render):
     """Walks the recording block by block against the render (both 16-bit stereo
-    bytes): where each block sits in the render, following the block before it."""
+    bytes), from a second into the sound: where a block departs from the render,
+    the frame it departs at, the silence there and where the sound goes on."""
     size = BLOCK * 4
-    blocks = [recording[i:i + size] for i in range(0, len(recording) - size + 1, size)]
-    silent = bytes(size)
-    first = next((i for i, b in enumerate(blocks) if b != silent), None)
+    frames = len(recording) // 4
+    first = next((i for i in range(0, frames * 4, 4) if recording[i:i + 4] != b"\0\0\0\0"), None)
     if first is None:
         return ["the recording is silent"], {}
     # From a second into the sound: the recorder's own start (the MediaStream
     # connected while the page already played) is not the page's output.
-    first = min(first + 44100 // BLOCK, len(blocks) - 1)
-    at = render.find(blocks[first])
-    while at >= 0 and at % 4:
-        at = render.find(blocks[first], at + 1)
-    if at < 0:
+    p = first // 4 + 44100
+    e = find_frames(render, recording[p * 4:p * 4 + size], 0, len(render) // 4)
+    if e < 0:
         return ["the block a second into the sound is not in the render"], {}
-    counts = {"in place": 0, "silent": 0, "missing before": 0, "repeated": 0, "not in the render": 0}
-    events, expected, silent_run = [], at, 0
-    for i in range(first, len(blocks)):
-        b = blocks[i]
-        if b == silent and render[expected:expected + size] != silent:
-            counts["silent"] += 1
-            silent_run += 1
+    counts = {"blocks in place": 0, "silent frames": 0, "missing frames": 0, "repeated frames": 0,
+              "blocks not in the render": 0}
+    events, begin = [], e
+    while p + BLOCK <= frames and e + BLOCK <= len(render) // 4:
+        if recording[p * 4:p * 4 + size] == render[e * 4:e * 4 + size]:
+            counts["blocks in place"] += 1
+            p, e = p + BLOCK, e + BLOCK
             continue
-        if silent_run:
-            events.append("block %d: %d silent blocks (%.2f s) before render frame %d"
-                          % (i, silent_run, silent_run * BLOCK / 44100, expected // 4))
-            silent_run = 0
-        if render[expected:expected + size] == b:
-            counts["in place"] += 1
-        else:
-            found = render.find(b, max(0, expected - 44100 * 4 * 5))
-            while found >= 0 and found % 4:
-                found = render.find(b, found + 1)
-            if found < 0:
-                counts["not in the render"] += 1
-                events.append("block %d: not in the render near frame %d" % (i, expected // 4))
-                expected += size
-                continue
-            kind = "repeated" if found < expected else "missing before"
-            counts[kind] += 1
-            events.append("block %d: render frame %d where %d was due (%s, %+d frames)"
-                          % (i, found // 4, expected // 4, kind, (found - expected) // 4))
-            expected = found
-        expected += size
-    if silent_run:
-        events.append("the last %d blocks are silent" % silent_run)
-    counts["render frames"] = "%d to %d" % (at // 4, expected // 4)
+        k = next(f for f in range(BLOCK) if recording[(p + f) * 4:(p + f + 1) * 4] != render[(e + f) * 4:(e + f + 1) * 4])
+        p, e = p + k, e + k
+        zeros = 0
+        while p + zeros < frames and recording[(p + zeros) * 4:(p + zeros + 1) * 4] == b"\0\0\0\0":
+            zeros += 1
+        if p + zeros + BLOCK > frames:
+            events.append("recording frame %d: %d silent frames to the end" % (p, zeros))
+            break
+        found = find_frames(render, recording[(p + zeros) * 4:(p + zeros) * 4 + size], e - 5 * 44100, e + 5 * 44100)
+        if found < 0:
+            counts["blocks not in the render"] += 1
+            events.append("recording frame %d (render frame %d due): a block not in the render" % (p, e))
+            p, e = p + BLOCK, e + BLOCK
+            continue
+        shift = found - e
+        counts["silent frames"] += zeros
+        counts["missing frames" if shift > 0 else "repeated frames"] += abs(shift)
+        events.append("recording frame %d (render frame %d): %d silent frames (%.1f ms), then the sound goes on %s"
+                      % (p, e, zeros, zeros * 1000 / 44100,
+                         "where it was" if shift == 0 else "%+d frames away (%s)" % (shift, "skipped" if shift > 0
+                                                                                    else "repeated")))
+        p, e = p + zeros, found
+    counts["render frames compared"] = "%d to %d" % (begin, e)
     return events, counts
+
+
+def find_frames(haystack, needle, lo, hi):
+    """Frame index of needle (16-bit stereo bytes) in haystack between frames lo and hi, or -1."""
+    lo = max(0, lo)
+    at = haystack.find(needle, lo * 4, hi * 4 + len(needle))
+    while at >= 0 and at % 4:
+        at = haystack.find(needle, at + 1, hi * 4 + len(needle))
+    return at // 4 if at >= 0 else -1
 
 
 def record_once(build_web, query, render):
