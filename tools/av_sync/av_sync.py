@@ -12,7 +12,16 @@ switch is the frame-difference jump near it.
     av_sync.py analyse --out DIR --render WAV --rows ROWS --bench BENCH
 
 ROWS comes from row_starts.cpp, BENCH from `xmasdemo --bench --fps 1` (the scene
-table's starts). Lead > 0: the picture changes before its sound is heard.
+table's starts), WAV from `xmrender soundtrack.xm WAV --seconds 300`:
+
+    g++ -std=c++20 -O2 -I. -Ibuild -o row_starts tools/av_sync/row_starts.cpp \
+        tools/xmrender/offline_device.cpp build/music/libmusic_core.a
+    ./row_starts assets/music/soundtrack.xm 290 > ROWS
+
+Lead > 0: the picture changes before its sound is heard. The picture's time is
+x11grab's grab time, up to one grab (16.7 ms) after the frame was shown. A scene
+change counts when one frame difference stands well above the scene's motion with
+no other of its size within 250 ms (fades and flashing scenes are left out).
 Measuring aid only; needs Xvfb, pulseaudio, ffmpeg.
 """
 import argparse, os, signal, statistics, struct, subprocess, sys, time, wave
