@@ -7,7 +7,13 @@
 //   mixing        - streaming thread;  main waits for it to clear before releasing
 //   thread_done   - cleared by the main thread before it starts the thread, set by
 //                   the thread when it ends; player_stop waits for it
-//   heard_block, marks - streaming thread (main thread during the pre-mix); read by the getters
+//   marks, next_block - the thread that mixes (main thread during the pre-mix, then the
+//                   streaming thread); no other thread reads them
+//   heard          - the mark of the block the device is playing, published by the thread
+//                   that mixes before it overwrites any block; the getters read only this.
+//                   A block's mark is replaced only after the device has left the block and
+//                   `heard` has moved past it, so a getter never sees the mark of music
+//                   mixed ahead, and `heard` follows the device position (never backwards).
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -24,8 +30,8 @@ static float* mix_ring;              // ring_length * 2 floats, 16-byte aligned
 static int next_block;               // written by the thread that mixes
 static bool position_live;           // main thread: marks are valid (between play and stop)
 static bool thread_started;          // main thread
-static std::atomic<uint32_t> marks[blocks_per_ring];   // order << 16 | row at the end of each block
-static std::atomic<int> heard_block;
+static uint32_t marks[blocks_per_ring];   // order << 16 | row at the end of each block
+static std::atomic<uint32_t> heard;       // marks[] of the block being heard (order << 16 | row)
 static std::atomic<bool> stop_request;
 static std::atomic<bool> mixing;
 static std::atomic<bool> thread_done{true};
@@ -67,8 +73,7 @@ void mix_block() {
         done += n;
         song->samples_until_tick -= n;
     }
-    marks[b].store(uint32_t(song->order_index & 0xFFFF) << 16 | uint32_t(song->row & 0xFFFF),
-                   std::memory_order_release);
+    marks[b] = uint32_t(song->order_index & 0xFFFF) << 16 | uint32_t(song->row & 0xFFFF);
     if (output_gain != 1.0f)
         for (int i = 0; i < 2 * block; i++) frames[i] *= output_gain;
     // Values that round beyond the 16-bit range (ties go to even: 32 767.5 becomes 32 768).
@@ -100,9 +105,9 @@ static bool start_rings(Song* song) {
     reset_replay(song);
     clipped_samples = 0;
     current_song = song;
-    for (auto& mark : marks) mark.store(0, std::memory_order_relaxed);
+    for (auto& mark : marks) mark = 0;
     next_block = 0;
-    heard_block.store(0, std::memory_order_release);
+    heard.store(0, std::memory_order_release);
     position_live = true;
     return true;
 }
@@ -110,13 +115,12 @@ static bool start_rings(Song* song) {
 void player_stream_poll() {
     if (!current_song || !mix_ring) return;
     int playing = stream_block_at(audio_position_bytes());
-    while (next_block != playing) {
-        mixing.store(true, std::memory_order_release);
-        mix_block();
-        int heard = heard_block.load(std::memory_order_relaxed) + 1;
-        heard_block.store(heard >= blocks_per_ring ? 0 : heard, std::memory_order_release);
-        mixing.store(false, std::memory_order_release);
-    }
+    // Publish the block now heard first: the blocks about to be refilled are those the
+    // device has left, and `playing` is not among them.
+    heard.store(marks[playing], std::memory_order_release);
+    mixing.store(true, std::memory_order_release);
+    while (next_block != playing) mix_block();
+    mixing.store(false, std::memory_order_release);
 }
 
 void player_poll_unthreaded() {
@@ -137,6 +141,7 @@ bool player_play(Song* song) {
     player_stop(song);
     if (!start_rings(song)) return true;
     for (int i = 0; i < blocks_per_ring; i++) mix_block();
+    heard.store(marks[0], std::memory_order_release);
     audio_start_loop(pcm_ring, uint32_t(output_format().ring_length));
     if (!audio_virtual_clock()) {
         stop_request.store(false, std::memory_order_release);
@@ -180,8 +185,7 @@ bool player_stop(Song* song) {
 
 static uint32_t heard_mark(const Song* song) {
     if (!song || !position_live) return 0;
-    int b = heard_block.load(std::memory_order_acquire);
-    return marks[b].load(std::memory_order_acquire);
+    return heard.load(std::memory_order_acquire);
 }
 
 int player_get_row(const Song* song) { return int(heard_mark(song) & 0xFFFF); }

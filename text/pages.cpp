@@ -122,6 +122,7 @@ TransmissionPage* transmission_page(int number) {
 void type_page(TransmissionPage* page, int order, int row, int frame_ms) {
     blink_step(&page->blink_ms, &page->cursor, frame_ms, false);
     const int k = order - page->first_order;   // the line being typed
+    if (k < 0) return;   // before the page's first order: nothing typed yet
     int lines_done = page->line_count;
     if (k < page->line_count) {
         const char* line = page->lines[k];

@@ -62,6 +62,38 @@ TEST(Stream, MarkOfBlockZeroAfterPlay) {
     EXPECT_EQ(player_get_order(p.song), (52 * 884 - 1) / 432 / 32);
 }
 
+// The streaming thread refills the blocks the device has left while the main thread
+// may read the position at any moment. Replays the poll step by step: the device
+// moves into the next block, the block it left is refilled with music a ring
+// (2 s) ahead, and the position is read right then, as a frame would between the
+// refill and the end of the poll. It must never run ahead of the block being heard
+// nor go backwards, over three laps of the ring.
+TEST(Stream, PositionReadDuringTheRefillIsTheHeardBlock) {
+    XmSongSpec spec = fast_song();
+    spec.orders.clear();
+    for (int i = 0; i < 24; i++) spec.orders.push_back(uint8_t(i % 4));   // 375 blocks without a loop
+    VirtualPlayback p(spec);
+    ASSERT_NE(p.song, nullptr);
+    // Row reached by the end of block n (absolute), counted from the song's start.
+    auto rows_at_end_of = [](int n) { return (884 * (n + 1) - 1) / 432; };
+    auto position = [&] { return player_get_order(p.song) * 32 + player_get_row(p.song); };
+    int last = position();
+    ASSERT_EQ(last, rows_at_end_of(0));
+    for (int heard_block = 1; heard_block <= 300; heard_block++) {
+        audio_advance(884, nullptr);   // the device now plays heard_block
+        mix_block();                   // the poll's refill of the block just left
+        const int during = position();
+        EXPECT_LE(during, rows_at_end_of(heard_block)) << "ahead of the sound in block " << heard_block;
+        EXPECT_GE(during, last) << "backwards in block " << heard_block;
+        player_stream_poll();
+        const int after = position();
+        EXPECT_EQ(after, rows_at_end_of(heard_block)) << "block " << heard_block;
+        EXPECT_GE(after, during);
+        last = after;
+        if (HasFailure()) break;
+    }
+}
+
 TEST(Stream, BuiltInTempoKeepsRowZeroInBlockZero) {
     XmSongSpec spec = demo_song(4);   // first row: speed 4 at BPM 140, 3148 frames
     VirtualPlayback p(spec);

@@ -57,6 +57,22 @@ TEST(TypePage, PageOneFromOrder12StandsCompleteWithoutCursor) {
     EXPECT_EQ(std::string(page_one_line(10)), "and current position follow...");
 }
 
+// A position read a row before a page starts (the order before its first one)
+// leaves the page blank: no line has begun, and no line before the first exists.
+TEST(TypePage, EveryPageBeforeItsFirstOrderDrawsNothing) {
+    ASSERT_TRUE(text_ready());
+    int (*const layers[])(int, int, int, int, int) = {layer_transmission_page_1, layer_transmission_page_2,
+                                                      layer_transmission_page_3, layer_transmission_page_4,
+                                                      layer_transmission_page_5};
+    for (int number = 1; number <= 5; ++number) {
+        fresh_page(number);
+        clear_black();
+        const int before = transmission_page(number)->first_order - 1;
+        layers[number - 1](before, 63, before * 64 + 63, 0, 250);
+        EXPECT_TRUE(area_black(read_frame(), 0, 0, 640, 480)) << "page " << number;
+    }
+}
+
 struct PageCase {
     const char* name;
     int page, order, row;

@@ -20,6 +20,12 @@
     page_test.py nowebgl BUILD_WEB
         A page whose browser has no WebGL 2 (?nowebgl&shots=1/0): the program
         must end with exit code 1 and the page must say why.
+    page_test.py record BUILD_WEB XMRENDER
+        Not a test: the page's output recorded through a
+        MediaStreamAudioDestinationNode (?record) with a 150 ms main-thread stall
+        and with the page hidden for 15 s, compared block by block (128 frames)
+        with the native mixer's render; prints each block that is missing,
+        repeated, out of place or not in the render, and the silent runs.
     page_test.py bench BUILD_WEB
         Not a test: the page plays the whole show with --bench (one frame an
         animation frame, so no frame is shorter than the page's frame interval)
@@ -59,6 +65,7 @@ class PageServer(http.server.ThreadingHTTPServer):
         self.exit_code = None
         self.reports = []
         self.log = []  # lines the program printed, in the order they came
+        self.recording = b""  # ?record: the page's output, 16-bit stereo frames
         super().__init__(("127.0.0.1", 0), PageHandler)
 
 
@@ -74,7 +81,11 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
     def do_POST(self):
-        body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        if self.path == "/record":
+            self.server.recording = body
+            body = b""
+        body = body.decode()
         if self.path.startswith("/shot/"):
             name = os.path.basename(self.path)
             header, _, data = body.partition(",")
@@ -221,6 +232,98 @@ def run_bench(build_web):
     return 0 if server.exit_code == 0 else 1
 
 
+BLOCK = 128  # frames of a render quantum
+
+
+def compare_blocks(recording, render):
+    """Walks the recording block by block against the render (both 16-bit stereo
+    bytes), from a second into the sound: where a block departs from the render,
+    the frame it departs at, the silence there and where the sound goes on."""
+    size = BLOCK * 4
+    frames = len(recording) // 4
+    first = next((i for i in range(0, frames * 4, 4) if recording[i:i + 4] != b"\0\0\0\0"), None)
+    if first is None:
+        return ["the recording is silent"], {}
+    # From a second into the sound: the recorder's own start (the MediaStream
+    # connected while the page already played) is not the page's output.
+    p = first // 4 + 44100
+    e = find_frames(render, recording[p * 4:p * 4 + size], 0, len(render) // 4)
+    if e < 0:
+        return ["the block a second into the sound is not in the render"], {}
+    counts = {"blocks in place": 0, "silent frames": 0, "missing frames": 0, "repeated frames": 0,
+              "blocks not in the render": 0}
+    events, begin = [], e
+    while p + BLOCK <= frames and e + BLOCK <= len(render) // 4:
+        if recording[p * 4:p * 4 + size] == render[e * 4:e * 4 + size]:
+            counts["blocks in place"] += 1
+            p, e = p + BLOCK, e + BLOCK
+            continue
+        k = next(f for f in range(BLOCK) if recording[(p + f) * 4:(p + f + 1) * 4] != render[(e + f) * 4:(e + f + 1) * 4])
+        p, e = p + k, e + k
+        zeros = 0
+        while p + zeros < frames and recording[(p + zeros) * 4:(p + zeros + 1) * 4] == b"\0\0\0\0":
+            zeros += 1
+        if p + zeros + BLOCK > frames:
+            events.append("recording frame %d: %d silent frames to the end" % (p, zeros))
+            break
+        found = find_frames(render, recording[(p + zeros) * 4:(p + zeros) * 4 + size], e - 5 * 44100, e + 5 * 44100)
+        if found < 0:
+            counts["blocks not in the render"] += 1
+            events.append("recording frame %d (render frame %d due): a block not in the render" % (p, e))
+            p, e = p + BLOCK, e + BLOCK
+            continue
+        shift = found - e
+        counts["silent frames"] += zeros
+        counts["missing frames" if shift > 0 else "repeated frames"] += abs(shift)
+        events.append("recording frame %d (render frame %d): %d silent frames (%.1f ms), then the sound goes on %s"
+                      % (p, e, zeros, zeros * 1000 / 44100,
+                         "where it was" if shift == 0 else "%+d frames away (%s)" % (shift, "skipped" if shift > 0
+                                                                                    else "repeated")))
+        p, e = p + zeros, found
+    counts["render frames compared"] = "%d to %d" % (begin, e)
+    return events, counts
+
+
+def find_frames(haystack, needle, lo, hi):
+    """Frame index of needle (16-bit stereo bytes) in haystack between frames lo and hi, or -1."""
+    lo = max(0, lo)
+    at = haystack.find(needle, lo * 4, hi * 4 + len(needle))
+    while at >= 0 and at % 4:
+        at = haystack.find(needle, at + 1, hi * 4 + len(needle))
+    return at // 4 if at >= 0 else -1
+
+
+def record_once(build_web, query, render):
+    server = run_page(build_web, query, tempfile.gettempdir(), 240)
+    recording = server.recording
+    if os.environ.get("PAGE_TEST_KEEP"):
+        with open(os.path.join(tempfile.gettempdir(), "page-record-%s.raw" % query.replace("&", "-")), "wb") as f:
+            f.write(recording)
+    print("page (%s): exit code %s, %.2f s recorded" % (query, server.exit_code, len(recording) / 4 / 44100))
+    events, counts = compare_blocks(recording, render)
+    for line in events[:40]:
+        print("  " + line)
+    if len(events) > 40:
+        print("  ... %d more" % (len(events) - 40))
+    print("  " + ", ".join("%s: %s" % kv for kv in counts.items()))
+    return 0 if server.exit_code == 0 and recording else 1
+
+
+def record_runs(build_web, xmrender):
+    work = tempfile.mkdtemp(prefix="page-test-record-")
+    try:
+        wav = os.path.join(work, "soundtrack.wav")
+        subprocess.run([xmrender, os.path.join(ROOT, "assets", "music", "soundtrack.xm"), wav, "--seconds", "60"],
+                       check=True, stdout=subprocess.DEVNULL)
+        with wave.open(wav) as w:
+            render = w.readframes(w.getnframes())
+    finally:
+        shutil.rmtree(work)
+    return (record_once(build_web, "record=20", render)
+            | record_once(build_web, "record=20&stall=150@3", render)
+            | record_once(build_web, "record=30&hide=15000@3", render))
+
+
 def main(argv):
     if len(argv) == 5 and argv[1] == "shots":
         return test_shots(argv[2], argv[3], argv[4])
@@ -228,6 +331,8 @@ def main(argv):
         return test_audio(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "nowebgl":
         return test_without_webgl(argv[2])
+    if len(argv) == 4 and argv[1] == "record":
+        return record_runs(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "bench":
         return run_bench(argv[2])
     print(__doc__)
