@@ -8,6 +8,7 @@ int music_start();         // pre-mixes and starts playback
 int music_shutdown();      // frees the song, closes the output
 int music_row();           // row of the block being heard
 int music_order();         // order of the block being heard
+void music_position(int* order, int* row);  // both from one read of the heard block's mark
 void player_stream_poll(); // one poll of the streaming loop (virtual clock: main thread)
 void music_frame_poll();   // once a frame: mixes on the main thread where no streaming thread runs
 

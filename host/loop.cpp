@@ -286,8 +286,10 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         tell_if_silent(false);
         music_frame_poll();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        const int row = music_row();
-        const int order = music_order();
+        // One read of the heard mark: two getters could straddle the streaming thread's
+        // move to the next block and pair a new order with an old row (up to 63 rows off).
+        int order = 0, row = 0;
+        music_position(&order, &row);
         const uint32_t position = song_position(order, row);
         // At most one entry per frame: a jump over several starts catches up frame by frame.
         if (current_entry_index + 1 < entry_count && position >= entry[1].start) {
@@ -315,7 +317,11 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         if (!capture_wants_more()) stop = true;
         if (quit_requested()) stop = true;
     }
-    if (headless()) report_progress(music_order(), music_row(), true);
+    if (headless()) {
+        int order = 0, row = 0;
+        music_position(&order, &row);
+        report_progress(order, row, true);
+    }
     if (options.mode == RunMode::bench) print_bench(stats, scenes, entry_count);
 }
 

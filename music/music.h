@@ -5,7 +5,7 @@
 //
 //   music_init();   // callbacks over the embedded module, device at 44 100 Hz, load
 //   music_start();  // pre-mix 2 s, start the device and the streaming thread
-//   int row = music_row(), order = music_order();   // once per frame
+//   music_position(&order, &row);   // once per frame
 //   music_shutdown();
 //
 // Threads: everything here runs on the main thread except `player_stream_poll`,
@@ -173,6 +173,9 @@ void player_set_output_gain(float gain);
 [[nodiscard]] uint64_t player_clipped_samples();
 [[nodiscard]] int player_get_row(const Song* song);    // row of the heard block's mark; 0 for null or when stopped
 [[nodiscard]] int player_get_order(const Song* song);  // order of the heard block's mark; 0 for null or when stopped
+// Order and row of one read of the heard block's mark (0, 0 for null or when stopped): the two
+// getters above read it twice, and the streaming thread may move it on in between.
+void player_get_position(const Song* song, int* order, int* row);
 // Ends the streaming thread and releases the mixing and position rings; false for null.
 bool player_stop(Song* song);
 // Stops playback and releases the Song and all its module data; false for null.
@@ -221,3 +224,4 @@ int music_start();                   // starts playback; always 1
 int music_shutdown();                // frees the song and closes the device; always 1
 [[nodiscard]] int music_row();       // row of the block being heard
 [[nodiscard]] int music_order();     // order index of the block being heard
+void music_position(int* order, int* row);  // both from one read: never one block's order with another's row

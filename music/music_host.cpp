@@ -31,3 +31,5 @@ void music_frame_poll() { player_poll_unthreaded(); }
 int music_row() { return player_get_row(host_song); }
 
 int music_order() { return player_get_order(host_song); }
+
+void music_position(int* order, int* row) { player_get_position(host_song, order, row); }

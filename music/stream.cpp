@@ -191,3 +191,9 @@ static uint32_t heard_mark(const Song* song) {
 int player_get_row(const Song* song) { return int(heard_mark(song) & 0xFFFF); }
 
 int player_get_order(const Song* song) { return int(heard_mark(song) >> 16); }
+
+void player_get_position(const Song* song, int* order, int* row) {
+    const uint32_t mark = heard_mark(song);
+    *order = int(mark >> 16);
+    *row = int(mark & 0xFFFF);
+}

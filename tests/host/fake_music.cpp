@@ -28,6 +28,11 @@ int music_start() {
 int music_shutdown() { fake_log("music_shutdown"); return 1; }
 int music_row() { return heard().second; }
 int music_order() { return heard().first; }
+void music_position(int* order, int* row) {
+    const auto p = heard();
+    *order = p.first;
+    *row = p.second;
+}
 void player_stream_poll() {}
 void music_frame_poll() {}
 void audio_use_virtual_clock(bool) {}

@@ -60,6 +60,13 @@ TEST(Stream, MarkOfBlockZeroAfterPlay) {
     player_stream_poll();
     EXPECT_EQ(player_get_row(p.song), (52 * 884 - 1) / 432 % 32);
     EXPECT_EQ(player_get_order(p.song), (52 * 884 - 1) / 432 / 32);
+    int order = -1, row = -1;
+    player_get_position(p.song, &order, &row);
+    EXPECT_EQ(order, (52 * 884 - 1) / 432 / 32);
+    EXPECT_EQ(row, (52 * 884 - 1) / 432 % 32);
+    player_get_position(nullptr, &order, &row);
+    EXPECT_EQ(order, 0);
+    EXPECT_EQ(row, 0);
 }
 
 // The streaming thread refills the blocks the device has left while the main thread
