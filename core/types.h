@@ -6,6 +6,7 @@
 //   if (song_position(order, row) >= entry.start) ...
 #pragma once
 #include <cstdint>
+#include <span>
 
 // A scene layer, called once a frame: order and row of the block being heard, the
 // start song position of the current scene entry, whole milliseconds of playback
@@ -17,3 +18,25 @@ using LoaderStep = int (*)();
 
 // Song position: order index * 64 + row (no pattern of the show has more than 64 rows).
 constexpr uint32_t song_position(int order, int row) { return uint32_t(order) * 64u + uint32_t(row); }
+
+// A loading-phase warm-up: draws what a scene will draw, with fixed values, so the
+// driver builds its code while loading; no random draw, every GL state left as found.
+using WarmUp = void (*)();
+
+// One layer function as the show's tables name it.
+struct LayerRecord {
+    LayerFn fn;
+    const char* name;         // the function's name ("draw_ring_tunnel"), for reports
+    float afterimage_ms;      // time constant of its afterimage in the calmer show; 0: none
+};
+
+// What a scene file contributes to the show, or content that several scenes share:
+// the layers it adds to the layer table (in this order), the loader steps it needs
+// itself, the shared records whose steps it needs too, and its warm-up.
+struct SceneRecord {
+    const char* name;                          // "snowfield"
+    std::span<const LayerRecord> layers;       // none for shared content
+    std::span<const LoaderStep> steps;
+    std::span<const SceneRecord* const> uses;
+    WarmUp warm_up;                            // null: nothing to warm up
+};

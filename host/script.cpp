@@ -13,7 +13,17 @@ LoaderTable* build_loader_table(const ShowContent& show) {
     table->steps = static_cast<LoaderStep*>(arena_alloc(int(table->count * sizeof(LoaderStep))));
     if (!table->steps && table->count) return nullptr;
     for (uint32_t i = 0; i < table->count; ++i) table->steps[i] = show.loader_steps[i];
+    table->warm_up_count = show.warm_up_count;
+    if (table->warm_up_count) {
+        table->warm_ups = static_cast<WarmUpRow*>(arena_alloc(int(table->warm_up_count * sizeof(WarmUpRow))));
+        if (!table->warm_ups) return nullptr;
+        for (uint32_t i = 0; i < table->warm_up_count; ++i) table->warm_ups[i] = show.warm_ups[i];
+    }
     return table;
+}
+
+void run_warm_ups(const LoaderTable& table) {
+    for (uint32_t i = 0; i < table.warm_up_count; ++i) table.warm_ups[i].run();
 }
 
 SceneEntry* build_scene_table(const ShowContent& show, int* entry_count) {

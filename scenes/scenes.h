@@ -6,10 +6,10 @@
 #include <GL/gl.h>
 
 #include <cstdint>
-
-#include <cstdint>
+#include <span>
 
 #include "core/curves.h"
+#include "core/types.h"
 
 // ---- Gentle show ------------------------------------------------------------------
 // Under gentle_mode() the layers whose pictures flash over large areas lay an
@@ -75,12 +75,14 @@ void warm_sprite_states();
 // The same for the layers whose first frame would compile new combinations (the silo,
 // the ring tunnel, the grey snowfield, the look-at's rocket): each draws its own view
 // once with fixed values through the functions its layer draws with, the rocket still
-// (no random draw), and leaves every state as found; warm_sprite_states included.
-// Needs every loader step before the exhaust tables'.
-void warm_layer_states();
+// (no random draw). Run through warm_in_corner, after every loader step.
 void warm_silo_states();        // the silo's view, the rocket on its pad
 void warm_snowfield_states();   // the ring tunnel and the grey snowfield, each with the rocket
 void warm_lookat_states();      // the look-at's rocket: no reflection, depth range 0 .. 0.5
+// Runs draw with every GL state saved, the depth buffer cleared and a scissor of a tenth
+// of the screen each way (the driver builds the same code for a hundredth of the
+// pixels), then puts every state back once the driver has drawn.
+void warm_in_corner(void (*draw)());
 // Resolution of the sprite buffer (of the screen's, each way) for the fireball's halo.
 constexpr float halo_sprite_scale = 0.25f;
 // ... and for the wall of fire where every flame shows.
@@ -315,3 +317,13 @@ void end_scissor();                   // drawing reaches the whole viewport agai
 // already there, are not drawn. The caller's attribute pop undoes it.
 void skip_clear_texels();
 void set_picture_clipping(bool on);   // on by default; off: no boxes, no alpha test (tests)
+
+// ---- The records of the show (scenes/records.cpp) --------------------------------------------
+// Content several scenes share: no layers, the loader steps that build it, a warm-up.
+extern const SceneRecord motion_curve_content, chrome_content, glow_and_silo_content, screen_image_content,
+    scene_prop_content, rocket_content, afterimage_content;
+// The scenes: their layers, the steps they build with, the shared content they draw.
+extern const SceneRecord terminal_scenes, closing_scenes, screenshot_scene, earth_scenes, launch_scenes,
+    picture_scenes, frog_scene, map_route_scene, window_scenes, ornament_scene, snowfield_scenes;
+// Every record in the order of the layer table (shared content first); lives all run.
+[[nodiscard]] std::span<const SceneRecord* const> show_records();

@@ -10,7 +10,6 @@
 
 #include <initializer_list>
 
-#include "core/gentle.h"
 #include "gfx/gfx.h"
 #include "procgen/procgen.h"
 #include "scenes/scenes.h"
@@ -129,18 +128,12 @@ void warm_sprite_states() {
     restore_gl_state();
 }
 
-void warm_layer_states() {
-    warm_sprite_states();
+void warm_in_corner(void (*draw)()) {
     save_gl_state();
     glClear(GL_DEPTH_BUFFER_BIT);
-    // The views drawn through a scissor a tenth of the screen each way: the driver builds
-    // the same code, and a hundredth of the pixels costs less time. The viewport stays,
-    // so the sprites pick the same glow textures as in the show.
+    // The viewport stays, so the sprites pick the same glow textures as in the show.
     glScissor(0, 0, 64, 48);
     glEnable(GL_SCISSOR_TEST);
-    warm_silo_states();
-    warm_snowfield_states();
-    warm_lookat_states();
-    if (gentle_mode()) warm_frame_blend();   // the calmer show's afterimage
+    draw();
     restore_gl_state();
 }

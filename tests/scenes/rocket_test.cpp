@@ -406,8 +406,10 @@ TEST_F(Rocket, WarmUpsLeaveStateAndRandomSequenceAlone) {
     random_seed(77);
     for (int on : {0, 1}) {   // drawn directly and through the sprite buffer
         use_particle_buffer(on);
-        warm_layer_states();
-        EXPECT_EQ(gl_state_snapshot(), before) << "sprite buffer " << on;
+        for (const SceneRecord* record : {&rocket_content, &launch_scenes, &snowfield_scenes, &earth_scenes}) {
+            record->warm_up();
+            EXPECT_EQ(gl_state_snapshot(), before) << record->name << ", sprite buffer " << on;
+        }
     }
     use_particle_buffer(-1);
     EXPECT_EQ(random_next(), first);
