@@ -74,8 +74,7 @@ struct ShowContent {
 };
 
 // The built-in show: tables derived from the records and the timeline on the first
-// call (static storage, valid all run). Null tables when the timeline names a layer
-// that no record holds (a broken build; show_test checks it cannot happen).
+// call (static storage, valid all run).
 [[nodiscard]] ShowContent builtin_show();
 // The built-in timeline and loader-step list, as written (host/timeline.cpp).
 [[nodiscard]] std::span<const TimelineRow> builtin_timeline();
@@ -89,8 +88,8 @@ struct ShowTables {
     std::vector<WarmUpRow> warm_ups;        // every record's warm-up, records in order
 };
 // Derives the tables from records (their order is the layer table's), the step list
-// and the timeline into storage, which must outlive the result. Null tables (and
-// counts 0) when a timeline row names a layer that no record holds.
+// and the timeline into storage, which must outlive the result. No script words (so
+// start-up fails) when a timeline row names a layer that no record holds.
 [[nodiscard]] ShowContent derive_show(std::span<const SceneRecord* const> records,
                                       std::span<const LoaderStepRow> steps, std::span<const TimelineRow> timeline,
                                       ShowTables& storage);
