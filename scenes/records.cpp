@@ -2,6 +2,8 @@
 // host derives its tables from them: the layer table is the records' layers in the
 // order of show_records(), so a layer's number in the script words is its place there;
 // the warm-up table is their warm-ups in the same order.
+#include <GL/gl.h>
+
 #include "core/curves.h"
 #include "core/gentle.h"
 #include "gfx/gfx.h"
@@ -11,14 +13,24 @@
 
 namespace {
 
-// The three views whose first frame would compile new GL state, each drawn in the
-// corner of the screen (see warm_in_corner).
+// The views whose first frame would compile new GL state, each drawn in the corner
+// of the screen (see warm_in_corner).
 void warm_silo_view() { warm_in_corner(warm_silo_states); }
 void warm_snowfield_view() { warm_in_corner(warm_snowfield_states); }
-void warm_lookat_view() { warm_in_corner(warm_lookat_states); }
-// Only the calmer show lays an afterimage.
+void warm_earth_view() { warm_in_corner(warm_earth_states); }
+void warm_picture_view() { warm_in_corner(warm_picture_states); }
+void warm_frog_view() { warm_in_corner(warm_frog_states); }
+void warm_ornament_view() { warm_in_corner(warm_ornament_states); }
+// Only the calmer show lays an afterimage: over smooth-shaded layers and flat-shaded
+// ones (the launcher).
+void flat_frame_blend() {
+    glShadeModel(GL_FLAT);
+    warm_frame_blend();
+}
 void warm_afterimage() {
-    if (gentle_mode()) warm_in_corner(warm_frame_blend);
+    if (!gentle_mode()) return;
+    warm_in_corner(warm_frame_blend);
+    warm_in_corner(flat_frame_blend);
 }
 
 // ---- Content shared by several scenes ----
@@ -133,13 +145,13 @@ const SceneRecord afterimage_content = {"afterimage", {}, {}, {}, warm_afterimag
 const SceneRecord terminal_scenes = {"terminal", terminal_layers, terminal_steps, {}, warm_terminal_pages};
 const SceneRecord closing_scenes = {"closing", closing_layers, closing_steps, {}, warm_closing_layers};
 const SceneRecord screenshot_scene = {"screenshot_panels", screenshot_layers, screenshot_steps, {}, nullptr};
-const SceneRecord earth_scenes = {"earth", earth_layers, earth_steps, earth_uses, warm_lookat_view};
+const SceneRecord earth_scenes = {"earth", earth_layers, earth_steps, earth_uses, warm_earth_view};
 const SceneRecord launch_scenes = {"launch", launch_layers, {}, launch_uses, warm_silo_view};
-const SceneRecord picture_scenes = {"pictures", picture_layers, {}, picture_uses, nullptr};
-const SceneRecord frog_scene = {"frog", frog_layers, {}, frog_uses, nullptr};
+const SceneRecord picture_scenes = {"pictures", picture_layers, {}, picture_uses, warm_picture_view};
+const SceneRecord frog_scene = {"frog", frog_layers, {}, frog_uses, warm_frog_view};
 const SceneRecord map_route_scene = {"map_route", map_route_layers, {}, map_route_uses, nullptr};
 const SceneRecord window_scenes = {"window", window_layers, window_steps, window_uses, nullptr};
-const SceneRecord ornament_scene = {"ornaments", ornament_layers, ornament_steps, ornament_uses, nullptr};
+const SceneRecord ornament_scene = {"ornaments", ornament_layers, ornament_steps, ornament_uses, warm_ornament_view};
 const SceneRecord snowfield_scenes = {"snowfield", snowfield_layers, snowfield_steps, snowfield_uses,
                                       warm_snowfield_view};
 

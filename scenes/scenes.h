@@ -79,6 +79,11 @@ void warm_sprite_states();
 void warm_silo_states();        // the silo's view, the rocket on its pad
 void warm_snowfield_states();   // the ring tunnel and the grey snowfield, each with the rocket
 void warm_lookat_states();      // the look-at's rocket: no reflection, depth range 0 .. 0.5
+// (scenes/scene_warm_ups.cpp) The same for the other scenes that draw new state:
+void warm_earth_states();       // the look-at's rocket, the orbit's planet, the explosion's rocks
+void warm_picture_states();     // the sky's gradient, the snowfall's hills, the alpha-tested button
+void warm_frog_states();        // the lit, textured eyeballs
+void warm_ornament_states();    // a lit stalk and a head
 // Runs draw with every GL state saved, the depth buffer cleared and a scissor of a tenth
 // of the screen each way (the driver builds the same code for a hundredth of the
 // pixels), then puts every state back once the driver has drawn.

@@ -78,6 +78,13 @@ void warm_sprite_states() {
         }
     }
     glDisable(GL_FOG);
+    // ... and flat-shaded, as in the silo.
+    glShadeModel(GL_FLAT);
+    for (bool additive : {false, true}) {
+        particle_blend(additive);
+        draw_both_glows(m);
+    }
+    glShadeModel(GL_SMOOTH);
 
     // Through the sprite buffer at the size the halo uses: depth drawn with colour masked,
     // sprites blended over and added with and without the depth test, the composite.
@@ -129,6 +136,10 @@ void warm_sprite_states() {
 }
 
 void warm_in_corner(void (*draw)()) {
+    // The attribute pop does not bring the current colour back after a lit drawing that
+    // tracks it (colour material): it is put back by hand.
+    float colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
     save_gl_state();
     glClear(GL_DEPTH_BUFFER_BIT);
     // The viewport stays, so the sprites pick the same glow textures as in the show.
@@ -136,4 +147,5 @@ void warm_in_corner(void (*draw)()) {
     glEnable(GL_SCISSOR_TEST);
     draw();
     restore_gl_state();
+    glColor4fv(colour);
 }

@@ -382,6 +382,7 @@ std::vector<double> gl_state_snapshot() {
 TEST_F(Rocket, WarmUpsLeaveStateAndRandomSequenceAlone) {
     ASSERT_EQ(arena_start(), 1);
     ASSERT_EQ(init_snowfield(), 1);
+    ASSERT_EQ(init_earth(), 1);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glTranslatef(0.25f, 0.0f, 0.0f);
