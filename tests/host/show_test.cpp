@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/random.h"
 #include "host/conducted.h"
 #include "host/show.h"
 #include "gfx/gfx.h"
@@ -170,6 +171,46 @@ TEST(Show, LoaderStepsLeaveThePixelStoreStateAsTheyFoundIt) {
     for (uint32_t i = 0; i < show.loader_step_count; ++i) {
         ASSERT_NE(show.loader_steps[i](), 0) << show.step_rows[i].name;
         EXPECT_EQ(state(), defaults) << "after " << show.step_rows[i].name;
+    }
+    release_gl_helpers();
+    arena_release();
+}
+
+// Load order carries the random sequence from step to step: the snowfield's tree
+// columns continue where its height map stopped, the Earth's content where the noise
+// textures stopped. With the generated name's seed fixed, every step ends at a fixed
+// place in the sequence; a step moved or a draw added or dropped changes the place
+// at the end of that step and of those after it.
+TEST(Show, LoaderStepsEndAtFixedPlacesInTheRandomSequence) {
+    const struct {
+        const char* step;
+        uint32_t position;   // random_position() at the step's end
+    } expected[] = {
+        {"load_motion_curves", 0x1u},   // the seed at program start: no draw yet
+        {"init_chrome_envmap", 0x1u},
+        {"init_snowfield", 0xcab2cc09u},
+        {"init_glow_and_silo", 0x2530189du},
+        {"init_screen_images", 0x2530189du},
+        {"init_screenshot_textures", 0x2530189du},
+        {"init_terminal_textures", 0xd9e2b600u},   // after the name drawn from seed 1
+        {"init_noise_textures", 0x30553eefu},
+        {"init_window_scene_textures", 0x30553eefu},
+        {"init_earth", 0xf6812c73u},
+        {"init_ornament_scene", 0x658e1863u},
+        {"init_scene_props", 0x658e1863u},
+        {"init_exhaust_tables", 0x658e1863u},
+    };
+    ASSERT_TRUE(gl_test_context());
+    ASSERT_EQ(arena_start(), 1);
+    ASSERT_EQ(init_gl_helpers(), 1);
+    set_fixed_calendar_seed(1);
+    random_seed(1);   // as at program start
+    const ShowContent show = builtin_show();
+    ASSERT_EQ(show.loader_step_count, std::size(expected));
+    for (uint32_t i = 0; i < show.loader_step_count; ++i) {
+        ASSERT_NE(show.loader_steps[i](), 0) << show.step_rows[i].name;
+        EXPECT_STREQ(show.step_rows[i].name, expected[i].step);
+        EXPECT_EQ(random_position(), expected[i].position) << "at the end of " << show.step_rows[i].name;
     }
     release_gl_helpers();
     arena_release();
