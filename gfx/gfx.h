@@ -144,7 +144,7 @@ struct ScreenImage {
     uint32_t format;  // GL_RGBA or GL_RGB; 0 ends the table
 };
 constexpr int screen_image_count = 15;   // rows 0..14 draw raw images 12..26
-[[nodiscard]] int init_screen_images();  // loader step 4: uploads every row; 0 when a tile set fails
+[[nodiscard]] int init_screen_images();  // loader step: uploads every row; 0 when a tile set fails
 int draw_screen_image(int row);          // draw_image_tiles of the row
 [[nodiscard]] const GLuint* screen_image_tiles(int row);  // first id: the top-left tile
 [[nodiscard]] const ScreenImage& screen_image(int row);  // the row's record

@@ -67,7 +67,7 @@ void draw_rocket_exhaust(double t);
 // (a texture id or -1) on the hull for this drawing only and its smoke unjittered: no
 // random draw (the loading phase's warm-ups). Restores every attribute.
 void draw_rocket_still(int reflection);
-[[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
+[[nodiscard]] int init_exhaust_tables();          // loader step: the flame and smoke tables; always 1
 // Draws every GL state combination of the soft sprites once (directly and through the
 // sprite buffer), so no frame compiles them: fixed values, no random draws, every state
 // (matrices and client arrays included) left as found. Needs the glow textures.
@@ -99,9 +99,9 @@ constexpr float fire_sprite_scale = 0.25f;
 // column c = 0 .. 254 from x = c - 128 to c - 127, height h * 0.24705882 (0 .. 63) plus a
 // lift, grey min(h + 128, 255).
 //
-//   init_snowfield();                                  // loader step 2
-//   draw_snowfield_rocket(order, row, start, t, dt);   // scene 19
-//   draw_snowfield_glow(...);  draw_ring_tunnel(...);  // scenes 21 and 8
+//   init_snowfield();                                  // loader step
+//   draw_snowfield_rocket(order, row, start, t, dt);   // the grey snowfield
+//   draw_snowfield_glow(...);  draw_ring_tunnel(...);  // the glowing one, the tunnel
 [[nodiscard]] int init_snowfield();  // map, pine texture, tree columns, ring list; 0 when the arena is full
 int draw_snowfield_glow(int order, int row, int scene_start, int time_ms, int frame_ms);
 int draw_snowfield_rocket(int order, int row, int scene_start, int time_ms, int frame_ms);
@@ -158,8 +158,8 @@ void scroll_ring_tunnel(float& z, int frame_ms);
 void advance_roll(float& roll, int frame_ms);
 
 // ---- Ornament scene ----------------------------------------------------------------------
-//   init_ornament_scene();                          // loader step 10
-//   draw_ornament_scene(order, row, start, t, dt);  // scene 17, after the sky backdrop
+//   init_ornament_scene();                          // loader step
+//   draw_ornament_scene(order, row, start, t, dt);  // after the sky backdrop
 constexpr int ornament_count = 8;
 struct Ornament {
     double x, y, z;           // base position; y is also the rocket's trigger level
@@ -169,7 +169,7 @@ struct Ornament {
     double sway_frequency;    // radians a second: 2.0923..., four times that when struck
     double sway_phase;        // radians, -pi .. pi
 };
-// Loader step 10: the calm and struck fur textures (the embedded picture is changed in
+// Loader step: the calm and struck fur textures (the embedded picture is changed in
 // place), the reflection map (handed to set_reflection_map) and the eight records.
 // 0 on a GL error, a failed mip upload or no scratch memory.
 [[nodiscard]] int init_ornament_scene();
@@ -292,7 +292,7 @@ void update_route_heading(RouteRecorder& route, CurvePoint rocket);
 int layer_map_route(int order, int row, int scene_start, int time_ms, int frame_ms);
 
 // ---- Window scene ----------------------------------------------------------------------------
-// Loader step 8: Santa's two frames (raw images 9, 10) as textures, the snow tile
+// Loader step: Santa's two frames (raw images 9, 10) as textures, the snow tile
 // (screen image 2) set to repeat. Always 1.
 [[nodiscard]] int init_window_scene_textures();
 // Snow past the window, the room (screen image 0), Santa on curve 14.
