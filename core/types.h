@@ -1,5 +1,5 @@
-// The two kinds of entry in the show's tables, and the song position they are
-// keyed on.
+// The entries of the show's tables (layers, loader steps, warm-ups and the records
+// that group them) and the song position they are keyed on.
 //
 //   LoaderStep steps[] = {load_motion_curves, init_earth, ...};   // one per loading frame
 //   LayerFn layers[] = {layer_earth_orbit, ...};                 // called every frame
@@ -15,6 +15,9 @@
 using LayerFn = int (*)(int order, int row, int scene_start, int time_ms, int frame_ms);
 // A loading-phase step, run once on its own frame: non-zero on success.
 using LoaderStep = int (*)();
+
+// Frames a second of the sound the show plays (and of the replay that times its song).
+constexpr uint32_t audio_output_rate = 44100;
 
 // Song position: order index * 64 + row (no pattern of the show has more than 64 rows).
 constexpr uint32_t song_position(int order, int row) { return uint32_t(order) * 64u + uint32_t(row); }

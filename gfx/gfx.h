@@ -69,6 +69,8 @@ int release_gl_helpers();                // deletes the quadric; always 1
 [[nodiscard]] GLUquadric* shared_quadric();  // GLU_OUTSIDE; null before init
 [[nodiscard]] GLuint ramp_texture();         // 1-D 256 texels, (luminance i, alpha i)
 [[nodiscard]] int make_ramp_texture(GLuint texture);  // fills it; 1 when no GL error is pending
+// True when the context's extension string lists name as a whole token.
+[[nodiscard]] bool gl_has_extension(const char* name);
 // Plain substring search for "GL_EXT_texture_filter_anisotropic" in an extension string.
 [[nodiscard]] bool offers_anisotropic_filtering(const char* extensions);
 // True on drivers whose anisotropic sampler crashes or stalls (llvmpipe): textures keep

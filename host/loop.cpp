@@ -21,7 +21,7 @@ namespace {
 
 constexpr int screen_width = 640;
 constexpr int screen_height = 480;
-constexpr uint32_t mixing_rate = 44100;            // frames per second of the audio output
+constexpr uint32_t mixing_rate = audio_output_rate;  // frames per second of the audio output
 constexpr uint64_t virtual_ticks_per_second = 1000000000;  // virtual counter: nanoseconds
 constexpr GLbitfield all_attrib_bits_gl11 = 0x000FFFFF;    // every attribute group of GL 1.1
 constexpr int fade_frames = 64;

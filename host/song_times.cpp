@@ -6,7 +6,7 @@
 #include "music/music.h"
 
 namespace {
-constexpr uint32_t rate = 44100;         // frames a second, as the show plays it
+constexpr uint32_t rate = audio_output_rate;
 constexpr long max_ticks = 10'000'000;   // far past the end of any module that stops
 }  // namespace
 

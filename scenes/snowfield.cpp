@@ -29,7 +29,7 @@ constexpr int rows_drawn = 64;               // row slots 0 .. 63 (k = -16 .. 47
 // on 95 % of the rows).
 constexpr uint32_t landscape_seed = 0x1337BEFB;
 
-const uint8_t* height_map = nullptr;  // 65 536 bytes in the arena (0x1337BEEF, roughness 2048)
+const uint8_t* height_map = nullptr;  // 65 536 bytes in the arena (landscape_seed, roughness 2048)
 GLuint pine_texture = 0;              // raw image 27, 128 x 128 RGBA with mipmaps
 int tree_columns[256];                // column of the one tree on each map row
 GLuint ring_list = 0;                 // one open chrome cylinder, radius 64, length 16

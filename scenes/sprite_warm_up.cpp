@@ -147,5 +147,5 @@ void warm_in_corner(void (*draw)()) {
     glEnable(GL_SCISSOR_TEST);
     draw();
     restore_gl_state();
-    glColor4fv(colour);
+    glColor4f(colour[0], colour[1], colour[2], colour[3]);
 }
