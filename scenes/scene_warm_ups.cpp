@@ -20,14 +20,7 @@ void warm_earth_states() {
     set_planet_lights();
     glPopMatrix();
     draw_planet(0.0);
-    // The explosion's rocks under the fire light too, then their sparks.
-    set_fire_light();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_1D);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-    glEnable(GL_LIGHTING);
-    glColor4f(0.5f, 0.5f, 0.6f, 1.0f);
-    draw_debris();
+    draw_burning_debris();   // the explosion's rocks and sparks
     glPopAttrib();
 }
 

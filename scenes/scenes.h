@@ -229,6 +229,7 @@ void place_on_surface(double a, double b);  // origin to the surface point (a, b
 void detonate_planet(double t, double dt);  // the planet until 4 s, then fireball, debris, sparks
 void set_fire_light();                     // light 5: a red point light at the planet's centre
 void draw_debris();                        // the 60 pieces, then the 128 sparks
+void draw_burning_debris();                // draw_debris lit by the sun and the fire light, untextured
 void move_debris(double dt);               // positions and angles forward by dt seconds
 void draw_fireball(double t);              // the halo sphere swelling from home; nothing at t <= 0
 // Glow sprites at the halo points of bands (sum of ring_points), sized point size x factor,
