@@ -45,7 +45,10 @@ std::string joined(const std::vector<std::string>& items) {
 }  // namespace
 
 int print_scene_list(const ShowContent& show, int fps, int first_playback_frame, const double* song_seconds) {
-    if (show.timeline.empty()) return 1;
+    if (show.timeline.empty()) {
+        fprintf(stderr, "xmasdemo: --list-scenes: this show has no timeline, only script words\n");
+        return 1;
+    }
     std::vector<std::string> warm_ups;
     for (uint32_t i = 0; i < show.warm_up_count; ++i) warm_ups.push_back(show.warm_ups[i].name);
     printf("fps\t%d\nfirst_playback_frame\t%d\nwarm_ups\t%s\n", fps, first_playback_frame, joined(warm_ups).c_str());
@@ -58,7 +61,10 @@ int print_scene_list(const ShowContent& show, int fps, int first_playback_frame,
         for (LayerFn fn : row.layers) {
             const LayerRecord* layer = nullptr;
             const SceneRecord* record = record_of(show, fn, &layer);
-            if (!record) return 1;
+            if (!record) {
+                fprintf(stderr, "xmasdemo: --list-scenes: row %zu names a layer of no record\n", i);
+                return 1;
+            }
             layers.push_back(layer->name);
             mark_steps(show, record, needed, seen);
             if (layer->afterimage_ms > 0) afterimages.push_back(std::to_string(int(layer->afterimage_ms)));

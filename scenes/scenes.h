@@ -87,7 +87,7 @@ void warm_ornament_states();    // a lit stalk and a head
 // Runs draw with every GL state saved, the depth buffer cleared and a scissor of a tenth
 // of the screen each way (the driver builds the same code for a hundredth of the
 // pixels), then puts every state back once the driver has drawn.
-void warm_in_corner(void (*draw)());
+void warm_in_corner(WarmUp draw);
 // Resolution of the sprite buffer (of the screen's, each way) for the fireball's halo.
 constexpr float halo_sprite_scale = 0.25f;
 // ... and for the wall of fire where every flame shows.

@@ -135,7 +135,7 @@ void warm_sprite_states() {
     restore_gl_state();
 }
 
-void warm_in_corner(void (*draw)()) {
+void warm_in_corner(WarmUp draw) {
     // The attribute pop does not bring the current colour back after a lit drawing that
     // tracks it (colour material): it is put back by hand.
     float colour[4];
