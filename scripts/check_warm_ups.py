@@ -15,19 +15,21 @@ import re
 import subprocess
 import sys
 
-RUNS = [[], ["--gentle"], ["--sprite-buffer", "off"], ["--gentle", "--sprite-buffer", "off"]]
+RUNS = [[], ["--gentle"]]
+SPRITE_BUFFER = ["on", "off"]
 LINE = re.compile(r"^shader programs (\d+) after the loading phase, (\d+) at the end$", re.M)
 
 
 def main(argv):
     program = argv[0] if argv else "build-fixedgl/xmasdemo"
-    runs = [(extra, subprocess.Popen([program, "--bench", "--sprite-buffer", "on"] + extra,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
-            for extra in RUNS]
+    runs = [(extra + ["--sprite-buffer", buffer],
+             subprocess.Popen([program, "--bench", "--sprite-buffer", buffer] + extra,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True))
+            for extra in RUNS for buffer in SPRITE_BUFFER]
     failed = False
     for extra, run in runs:
         out, _ = run.communicate()
-        name = " ".join(["--bench"] + (extra or ["(default)"]))
+        name = " ".join(["--bench"] + extra)
         found = LINE.search(out)
         if run.returncode != 0 or not found:
             print(f"check-warm-ups: {name}: no program counts (exit {run.returncode}; a build on the GL layer?)")
@@ -36,7 +38,9 @@ def main(argv):
         loading, end = int(found.group(1)), int(found.group(2))
         print(f"{name}: {loading} shader programs after the loading phase, {end} at the end")
         if end != loading:
-            print(f"check-warm-ups: {name}: playback made {end - loading} programs the warm-ups did not")
+            made = end - loading
+            print(f"check-warm-ups: {name}: playback made {made} program{'s' if made != 1 else ''} "
+                  "the warm-ups did not")
             failed = True
     return 1 if failed else 0
 
