@@ -3,9 +3,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 

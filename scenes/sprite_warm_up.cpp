@@ -6,7 +6,6 @@
 // back as found. The loading phase clears the frame after its step, so nothing drawn
 // here is seen.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <initializer_list>
 
