@@ -24,6 +24,7 @@ struct PlatformState {
     bool fullscreen = false;               // true only when the display really switched
     bool headless = false;                 // no boxes, never full screen, never waits for vblank
     void (*on_quit)() = nullptr;           // raised by Escape and window close
+    void (*on_pause)() = nullptr;          // raised by Space
     bool virtual_clock = false;
     uint64_t virtual_frequency = 0;        // ticks per second on the virtual clock
     uint64_t virtual_counter = 0;          // ticks; moves only when told
@@ -53,6 +54,8 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     switch (message) {
     case WM_KEYDOWN:
         if (wparam == VK_ESCAPE) raise_quit();
+        // Bit 30 of lparam: the key was already down (auto-repeat).
+        if (wparam == VK_SPACE && (lparam & (1 << 30)) == 0 && platform.on_pause) platform.on_pause();
         break;
     case WM_CLOSE:
         // The run ends through the quit flag; the window is destroyed at shutdown.
@@ -250,6 +253,7 @@ void* platform_gl_proc_address(const char* name) {
 }
 
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
+void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
 
 void platform_pump_events() {
     MSG message;
