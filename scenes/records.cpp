@@ -21,6 +21,7 @@ void warm_earth_view() { warm_in_corner(warm_earth_states); }
 void warm_picture_view() { warm_in_corner(warm_picture_states); }
 void warm_frog_view() { warm_in_corner(warm_frog_states); }
 void warm_ornament_view() { warm_in_corner(warm_ornament_states); }
+void warm_map_route_view() { warm_in_corner(warm_map_route_states); }
 // Only the calmer show lays an afterimage: over smooth-shaded layers and flat-shaded
 // ones (the launcher).
 void flat_frame_blend() {
@@ -149,7 +150,7 @@ const SceneRecord earth_scenes = {"earth", earth_layers, earth_steps, earth_uses
 const SceneRecord launch_scenes = {"launch", launch_layers, {}, launch_uses, warm_silo_view};
 const SceneRecord picture_scenes = {"pictures", picture_layers, {}, picture_uses, warm_picture_view};
 const SceneRecord frog_scene = {"frog", frog_layers, {}, frog_uses, warm_frog_view};
-const SceneRecord map_route_scene = {"map_route", map_route_layers, {}, map_route_uses, nullptr};
+const SceneRecord map_route_scene = {"map_route", map_route_layers, {}, map_route_uses, warm_map_route_view};
 const SceneRecord window_scenes = {"window", window_layers, window_steps, window_uses, nullptr};
 const SceneRecord ornament_scene = {"ornaments", ornament_layers, ornament_steps, ornament_uses, warm_ornament_view};
 const SceneRecord snowfield_scenes = {"snowfield", snowfield_layers, snowfield_steps, snowfield_uses,

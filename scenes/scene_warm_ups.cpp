@@ -66,3 +66,25 @@ void warm_ornament_states() {
     draw_ornament_head(0);
     glPopAttrib();
 }
+
+void warm_map_route_states() {
+    // The map's rocket: untextured and smooth, lit by lights 0 and 1 alone, colour
+    // material, normals renormalised. One small triangle builds the same code.
+    begin_screen_2d(640, 480);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    GLint lights = 8;
+    glGetIntegerv(GL_MAX_LIGHTS, &lights);
+    for (int i = 0; i < lights; ++i) glDisable(GLenum(GL_LIGHT0 + i));
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+    glBegin(GL_TRIANGLES);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glVertex2f(0.0f, 0.0f);
+    glVertex2f(8.0f, 0.0f);
+    glVertex2f(0.0f, 8.0f);
+    glEnd();
+    glPopAttrib();
+}

@@ -96,6 +96,7 @@ void warm_earth_states();       // the look-at's rocket, the orbit's planet, the
 void warm_picture_states();     // the sky's gradient, the snowfall's hills, the alpha-tested button
 void warm_frog_states();        // the lit, textured eyeballs
 void warm_ornament_states();    // a lit stalk and a head
+void warm_map_route_states();   // the map's rocket: lit by two lights, untextured
 // Runs draw with every GL state saved, the depth buffer cleared and a scissor of a tenth
 // of the screen each way (the driver builds the same code for a hundredth of the
 // pixels), then puts every state back once the driver has drawn.
