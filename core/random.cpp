@@ -11,6 +11,8 @@ uint32_t random_state = 1;  // main thread only
 
 void random_seed(uint32_t seed) { random_state = seed; }
 
+uint32_t random_position() { return random_state; }
+
 int random_next() {
     random_state = random_state * 1103515245u + 12345u;
     return int((random_state / 65536u) % 32768u);

@@ -9,6 +9,9 @@
 
 void random_seed(uint32_t seed);            // restarts the sequence
 [[nodiscard]] int random_next();            // next value, 0 .. 32767
+// Where the sequence stands: the generator's whole state, from which every later value
+// follows (for checking that the loading phase draws in its fixed order).
+[[nodiscard]] uint32_t random_position();
 
 // Seed for content that differs from run to run (the generated name): the calendar
 // time in seconds, or the fixed value set with set_fixed_calendar_seed.

@@ -69,6 +69,8 @@ int release_gl_helpers();                // deletes the quadric; always 1
 [[nodiscard]] GLUquadric* shared_quadric();  // GLU_OUTSIDE; null before init
 [[nodiscard]] GLuint ramp_texture();         // 1-D 256 texels, (luminance i, alpha i)
 [[nodiscard]] int make_ramp_texture(GLuint texture);  // fills it; 1 when no GL error is pending
+// True when the context's extension string lists name as a whole token.
+[[nodiscard]] bool gl_has_extension(const char* name);
 // Plain substring search for "GL_EXT_texture_filter_anisotropic" in an extension string.
 [[nodiscard]] bool offers_anisotropic_filtering(const char* extensions);
 // True on drivers whose anisotropic sampler crashes or stalls (llvmpipe): textures keep
@@ -144,7 +146,7 @@ struct ScreenImage {
     uint32_t format;  // GL_RGBA or GL_RGB; 0 ends the table
 };
 constexpr int screen_image_count = 15;   // rows 0..14 draw raw images 12..26
-[[nodiscard]] int init_screen_images();  // loader step 4: uploads every row; 0 when a tile set fails
+[[nodiscard]] int init_screen_images();  // loader step: uploads every row; 0 when a tile set fails
 int draw_screen_image(int row);          // draw_image_tiles of the row
 [[nodiscard]] const GLuint* screen_image_tiles(int row);  // first id: the top-left tile
 [[nodiscard]] const ScreenImage& screen_image(int row);  // the row's record

@@ -20,10 +20,7 @@ GLuint capture_framebuffer = 0;     // non-zero only between begin and end
 GLuint capture_renderbuffers[2] = {};
 GLint outer_framebuffer = 0;
 
-bool offers_framebuffers() {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions && std::strstr(extensions, "GL_EXT_framebuffer_object");
-}
+bool offers_framebuffers() { return gl_has_extension("GL_EXT_framebuffer_object"); }
 
 // Binds a width x height off-screen colour and depth target; false (nothing bound) when incomplete.
 bool open_capture_framebuffer(int width, int height) {
@@ -64,6 +61,15 @@ void close_capture_framebuffer() {
 bool anisotropic_filtering_breaks_driver() {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return renderer && std::strncmp(renderer, "llvmpipe", 8) == 0;
+}
+
+bool gl_has_extension(const char* name) {
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!extensions) return false;
+    const size_t n = std::strlen(name);
+    for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + n, name))
+        if ((p == extensions || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
 }
 
 bool offers_anisotropic_filtering(const char* extensions) {

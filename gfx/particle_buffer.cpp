@@ -29,15 +29,6 @@ GLint outer_framebuffer = 0;
 GLint outer_viewport[4] = {};
 GLint outer_blend[2] = {GL_ONE, GL_ZERO};  // the caller's blend factors, put back by end
 
-bool has_extension(const char* name) {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!extensions) return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + n, name))
-        if ((p == extensions || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    return false;
-}
-
 int power_of_two_at_least(int n) {
     int p = 1;
     while (p < n) p *= 2;
@@ -68,7 +59,7 @@ SpriteTarget* bind_target(int width, int height) {
             break;
         }
     release_target(*t);  // all slots taken: the first one is made again at the new size
-    const bool npot = has_extension("GL_ARB_texture_non_power_of_two");
+    const bool npot = gl_has_extension("GL_ARB_texture_non_power_of_two");
     t->texture_width = npot ? width : power_of_two_at_least(width);
     t->texture_height = npot ? height : power_of_two_at_least(height);
     GLint bound = 0;
@@ -113,7 +104,7 @@ void use_particle_buffer(int on) { wanted = on < 0 ? -1 : on ? 1 : 0; }
 
 bool particle_buffer_wanted() {
     if (wanted < 0) wanted = software_rasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) ? 1 : 0;
-    return wanted == 1 && has_extension("GL_EXT_framebuffer_object") && has_extension("GL_EXT_blend_func_separate");
+    return wanted == 1 && gl_has_extension("GL_EXT_framebuffer_object") && gl_has_extension("GL_EXT_blend_func_separate");
 }
 
 bool begin_particle_buffer(float scale) {

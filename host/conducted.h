@@ -9,6 +9,10 @@ int music_shutdown();      // frees the song, closes the output
 int music_row();           // row of the block being heard
 int music_order();         // order of the block being heard
 void music_position(int* order, int* row);  // both from one read of the heard block's mark
+// Seconds of song at which each of the count positions (order * 64 + row) is first
+// reached, by a silent replay of the module from its start (-1 for one never reached);
+// before music_init. 1 on success, 0 when the module does not load.
+int music_position_seconds(const uint32_t* positions, int count, double* seconds);
 void player_stream_poll(); // one poll of the streaming loop (virtual clock: main thread)
 void music_frame_poll();   // once a frame: mixes on the main thread where no streaming thread runs
 

@@ -3,9 +3,7 @@
 #include <GL/gl.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -21,7 +19,7 @@ namespace {
 
 constexpr int screen_width = 640;
 constexpr int screen_height = 480;
-constexpr uint32_t mixing_rate = 44100;            // frames per second of the audio output
+constexpr uint32_t mixing_rate = audio_output_rate;  // frames per second of the audio output
 constexpr uint64_t virtual_ticks_per_second = 1000000000;  // virtual counter: nanoseconds
 constexpr GLbitfield all_attrib_bits_gl11 = 0x000FFFFF;    // every attribute group of GL 1.1
 constexpr int fade_frames = 64;
@@ -63,6 +61,7 @@ struct SceneStats { int frames = 0; double total_ms = 0.0; double worst_ms = 0.0
 
 int current_entry_index = 0;
 double loading_ms = 0.0;  // wall time of the loading phase, fade included
+int loading_programs = -1;  // shader programs the GL layer had made when loading ended
 
 // Sound that never stops the show: without a device it plays silently on time and
 // says so once, on stderr and under the loading bar; Space holds it.
@@ -90,6 +89,9 @@ void timer_lap() {
 double timer_last_lap() { return timer.last_lap; }
 
 bool headless() { return options.mode != RunMode::interactive; }
+
+// Frames of the pause between loading and playback at fps frames a second.
+int pause_frames(int fps) { return (pause_ms * fps + 500) / 1000; }
 
 // Headless runs: one presented frame lasts exactly 1/fps s of the virtual clock,
 // and the audio device plays exactly the frames due in that time. The streaming
@@ -187,6 +189,8 @@ void run_loading_phase(const LoaderTable& loader) {
             fail_run(reason);
             snprintf(text, sizeof text, "whatafuck? init: %d", int(index));
             platform_show_ok(text, "FUCK");
+        } else if (!done && index + 1 == loader.count) {
+            run_warm_ups(loader);   // every step's content exists; the frame is cleared below
         }
         glPushAttrib(all_attrib_bits_gl11);
         glShadeModel(GL_FLAT);
@@ -232,8 +236,7 @@ void pause_before_playback() {
         return;
     }
     // The screen keeps its last (black) picture and the device is silent.
-    const int frames = (pause_ms * options.fps + 500) / 1000;
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < pause_frames(options.fps); ++i) {
         capture_repeat_frame();
         advance_virtual_frame();
     }
@@ -267,6 +270,19 @@ void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes,
     if (frames) printf("all    %6d frames, mean %.2f ms (%.0f frames per second)\n", frames, total / frames,
                        1000.0 * frames / total);
     printf("loading phase %.0f ms\n", loading_ms);
+    if (loading_programs >= 0)
+        printf("shader programs %d after the loading phase, %d at the end\n", loading_programs,
+               shader_program_count());
+}
+
+// --list-scenes: the timeline with the seconds of song at which each row starts.
+int list_scenes(const ShowContent& show, int first_playback_frame) {
+    std::vector<uint32_t> starts;
+    for (const TimelineRow& row : show.timeline) starts.push_back(row.start);
+    std::vector<double> seconds(starts.size(), -1.0);
+    if (!music_position_seconds(starts.data(), int(starts.size()), seconds.data()))
+        return startup_failed("cannot replay the music");
+    return print_scene_list(show, options.fps, first_playback_frame, seconds.data());
 }
 
 // Plays the timeline until the end marker or quit. Returns normally in every case.
@@ -327,8 +343,6 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
 
 }  // namespace
 
-int current_scene_index() { return current_entry_index; }
-
 int demo_main(int argc, char** argv, const ShowContent& show) {
     int exit_code = 0;
     if (!parse_options(argc, argv, &options, &exit_code)) return exit_code;
@@ -339,6 +353,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     }
     // The loading phase lasts one frame per step and 63 more of fading.
     const int loading_frames = int(show.loader_step_count) + fade_frames - 1;
+    if (options.mode == RunMode::list_scenes) return list_scenes(show, loading_frames + pause_frames(options.fps));
     exit_code = capture_check(options, script_end_position(show), loading_frames);
     if (exit_code != 0) return exit_code;
     if (options.name_seed_set) set_fixed_calendar_seed(options.name_seed);
@@ -385,6 +400,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     const auto loading_begin = std::chrono::steady_clock::now();
     run_loading_phase(*loader);
     loading_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loading_begin).count();
+    loading_programs = shader_program_count();
 
     pause_before_playback();
     music_start();

@@ -16,6 +16,7 @@ const char* usage_text =
     "       xmasdemo --capture FILE.mp4 [--gentle] [--fps N] [--name-seed N]\n"
     "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--gentle] [--fps N] [--name-seed N]\n"
     "       xmasdemo --bench [--fps N]\n"
+    "       xmasdemo --list-scenes [--fps N]\n"
     "\n"
     "With no option the demo asks whether to run full screen and plays in a window;\n"
     "Escape or closing the window ends it; Space pauses and resumes it. Without a\n"
@@ -38,6 +39,10 @@ const char* usage_text =
     "  --at LIST        comma-separated positions for --shots\n"
     "  --bench          play the show without a display as fast as it renders and print\n"
     "                   each scene's frame count and mean and worst render time\n"
+    "  --list-scenes    print the timeline, tab-separated: each scene's index, name,\n"
+    "                   start (order/row, song position, seconds of song), layers,\n"
+    "                   loader steps, curves and afterimage; before it the frame rate\n"
+    "                   and the first playback frame of a capture, and the warm-ups\n"
     "  --fps N          frame rate of headless runs (default 60). Scene changes follow\n"
     "                   the music at any rate, but in-scene animation counts whole\n"
     "                   milliseconds per frame, so a rate other than 60 shifts it\n"
@@ -135,6 +140,8 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
             at_list = v;
         } else if (!strcmp(a, "--bench")) {
             options->mode = RunMode::bench;
+        } else if (!strcmp(a, "--list-scenes")) {
+            options->mode = RunMode::list_scenes;
         } else if (!strcmp(a, "--fps")) {
             const char* v = value(a);
             long long n = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class RunMode { interactive, capture, shots, bench };
+enum class RunMode { interactive, capture, shots, bench, list_scenes };
 
 // One requested screenshot: the first frame at or after a song position, or a
 // frame of the loading phase (0-based).

@@ -53,28 +53,28 @@ void rotate_image(uint32_t* dst, const uint32_t* src, int width, int height, int
 [[nodiscard]] int upload_filtered_mipmaps(GLuint texture, const HeadedImage& image);
 
 // ---- Scene props (built by three loader steps; names live until the process ends) ----
-// Loader step 1: chrome_texture, 256 x 256 RGBA grey bands (v = 191 + 64 cos(8i * 0.012271847),
+// Loader step init_chrome_envmap: chrome_texture, 256 x 256 RGBA grey bands (v = 191 + 64 cos(8i * 0.012271847),
 // truncated) for sphere mapping. Always 1.
 [[nodiscard]] int init_chrome_envmap();
-// Loader step 3: glow_texture (white, alpha = cloud noise x radial falloff, 0 from radius
+// Loader step init_glow_and_silo: glow_texture (white, alpha = cloud noise x radial falloff, 0 from radius
 // 127.5 on), ring_disks_list and silo_wall_list. 0 when a quadric cannot be made.
 [[nodiscard]] int init_glow_and_silo();
-// Loader step 11: tower_texture, eye_texture and eyeball_list, slab_list and cube_list,
+// Loader step init_scene_props: tower_texture, eye_texture and eyeball_list, slab_list and cube_list,
 // bolt_list and shaft_list, and repeat wrap on the snow-layer screen images 2, 3, 4. Always 1.
 [[nodiscard]] int init_scene_props();
 // Compiles into display list `list` a chrome box of half-extents (x, y, z) centred at
 // (0, centre_y, 0) with its twelve edges bevelled at 45 degrees from 3/4 of each extent.
 void build_beveled_box_list(float x, float y, float z, float centre_y, GLuint list);
-[[nodiscard]] GLuint chrome_texture();    // grey-band sphere map (0 before step 1)
+[[nodiscard]] GLuint chrome_texture();    // grey-band sphere map (0 before init_chrome_envmap)
 // Turns on 2-D texturing and sphere-map generation of S and T, and binds chrome_texture
 // (state left on for the caller's attribute push to restore).
 void use_chrome_sphere_map();
 // Compiles and returns a display list of a white chrome cylinder (radius, length along
 // +z, slices around it) with normals facing GLU_OUTSIDE or GLU_INSIDE; texturing off at its end.
 [[nodiscard]] GLuint build_chrome_cylinder_list(double radius, double length, int slices, GLenum orientation);
-[[nodiscard]] GLuint glow_texture();      // soft white glow sprite (0 before step 3)
+[[nodiscard]] GLuint glow_texture();      // soft white glow sprite (0 before init_glow_and_silo)
 // The glow without mipmaps at glow_small_size texels square, bilinear, clamped to its
-// transparent edge: for sprites at least that many pixels wide (0 before step 3).
+// transparent edge: for sprites at least that many pixels wide (0 before init_glow_and_silo).
 constexpr int glow_small_size = 64;
 [[nodiscard]] GLuint glow_texture_small();
 [[nodiscard]] GLuint ring_disks_list();   // four concentric flat rings, radii 0-4, 8-12, 16-20, 24-28
@@ -87,12 +87,12 @@ constexpr int glow_small_size = 64;
 [[nodiscard]] GLuint bolt_list();         // chrome cylinder, radius 1, length 12 along +z
 [[nodiscard]] GLuint shaft_list();        // chrome cylinder, radius 4, length 80 along +z
 
-// ---- Planet content (loader step 9) ----------------------------------------------
+// ---- Planet content (loader step init_earth) ----------------------------------
 // The sun sprite texture name (0 before init_earth); lives until the process ends.
 [[nodiscard]] int sun_sprite_texture();
 // Everything the Earth scenes draw, built once by init_earth; lengths in metres.
 //
-//   init_earth();                                   // loader step 9
+//   init_earth();                                   // loader step
 //   glInterleavedArrays(GL_T2F_N3F_V3F, 0, planet_vertices());
 //   for (r < planet_range_count()) glDrawArrays(planet_ranges()[r]...);
 [[nodiscard]] int init_earth();   // 1 success, 0 on a GL error or failed allocation (what was built stays)

@@ -15,19 +15,19 @@
 
 namespace {
 
-GLuint chrome = 0;        // step 1
-GLuint glow = 0;          // step 3
-GLuint glow_small = 0;    // step 3
-GLuint ring_disks = 0;    // step 3
-GLuint silo_wall = 0;     // step 3
-GLuint tower = 0;         // step 11
-GLuint eye = 0;           // step 11
-GLuint eyeball = 0;       // step 11
+GLuint chrome = 0;        // init_chrome_envmap
+GLuint glow = 0;          // init_glow_and_silo
+GLuint glow_small = 0;    // init_glow_and_silo
+GLuint ring_disks = 0;    // init_glow_and_silo
+GLuint silo_wall = 0;     // init_glow_and_silo
+GLuint tower = 0;         // init_scene_props
+GLuint eye = 0;           // init_scene_props
+GLuint eyeball = 0;       // init_scene_props
 constexpr int eyeball_slices = 24, eyeball_stacks = 16;
-GLuint slab = 0;          // step 11
-GLuint cube = 0;          // step 11
-GLuint bolt = 0;          // step 11
-GLuint shaft = 0;         // step 11
+GLuint slab = 0;          // init_scene_props
+GLuint cube = 0;          // init_scene_props
+GLuint bolt = 0;          // init_scene_props
+GLuint shaft = 0;         // init_scene_props
 
 // One band of the chrome map: 8 rows per 2 pi / 512 step in single precision, so
 // the bands repeat every 64 rows; the cosine itself is taken in double.

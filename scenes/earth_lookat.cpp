@@ -75,6 +75,8 @@ void warm_lookat_states() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(-2.0f, 2.5f, -10.0f);
-    draw_rocket_still(-1);   // the look-at flies the rocket without its reflection
+    set_rocket_hull_tone(&lookat_hull_tone);
+    draw_rocket_still(reflection_texture());   // as the look-at flies it: reflection, hull tone
+    set_rocket_hull_tone(nullptr);
     glPopAttrib();
 }

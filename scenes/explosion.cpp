@@ -140,18 +140,21 @@ void draw_fireball(double t) {
     glDepthRange(0.0, 1.0);
 }
 
+void draw_burning_debris() {
+    set_fire_light();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_1D);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_LIGHTING);
+    glColor4f(0.5f, 0.5f, 0.6f, 1.0f);
+    draw_debris();
+}
+
 void detonate_planet(double t, double dt) {
-    if (t < 4.0) {
+    if (t < 4.0)
         draw_planet(t);
-    } else {
-        set_fire_light();
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_TEXTURE_1D);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-        glEnable(GL_LIGHTING);
-        glColor4f(0.5f, 0.5f, 0.6f, 1.0f);
-        draw_debris();
-    }
+    else
+        draw_burning_debris();
     if (t < 5.0) {
         if (t < 4.0) {
             float m[16];

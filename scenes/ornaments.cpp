@@ -1,4 +1,4 @@
-// Scene 17: eight dog-picture ornaments on stalks under the sky; the rocket crosses
+// The ornament scene: eight dog-picture ornaments on stalks under the sky; the rocket crosses
 // behind them and, once it has passed the middle, the pictures turn fluffier, whirl
 // and sway four times faster. The loader step also renders the mirror-ball sky
 // that the rocket's hull reflects in every later scene.

@@ -254,7 +254,6 @@ int init_exhaust_tables() {
         const float grey = float(0.8 * e + 0.1 * d);
         smoke[i] = {float(14 * d), float(4 * (d + 0.4)), grey, grey, grey, float(e)};
     }
-    warm_layer_states();
     return 1;
 }
 

@@ -6,10 +6,10 @@
 #include <GL/gl.h>
 
 #include <cstdint>
-
-#include <cstdint>
+#include <span>
 
 #include "core/curves.h"
+#include "core/types.h"
 
 // ---- Gentle show ------------------------------------------------------------------
 // Under gentle_mode() the layers whose pictures flash over large areas lay an
@@ -79,7 +79,7 @@ void draw_rocket_exhaust(double t);
 // (a texture id or -1) on the hull for this drawing only and its smoke unjittered: no
 // random draw (the loading phase's warm-ups). Restores every attribute.
 void draw_rocket_still(int reflection);
-[[nodiscard]] int init_exhaust_tables();          // loader step 12: the flame and smoke tables; always 1
+[[nodiscard]] int init_exhaust_tables();          // loader step: the flame and smoke tables; always 1
 // Draws every GL state combination of the soft sprites once (directly and through the
 // sprite buffer), so no frame compiles them: fixed values, no random draws, every state
 // (matrices and client arrays included) left as found. Needs the glow textures.
@@ -87,12 +87,20 @@ void warm_sprite_states();
 // The same for the layers whose first frame would compile new combinations (the silo,
 // the ring tunnel, the grey snowfield, the look-at's rocket): each draws its own view
 // once with fixed values through the functions its layer draws with, the rocket still
-// (no random draw), and leaves every state as found; warm_sprite_states included.
-// Needs every loader step before the exhaust tables'.
-void warm_layer_states();
+// (no random draw). Run through warm_in_corner, after every loader step.
 void warm_silo_states();        // the silo's view, the rocket on its pad
 void warm_snowfield_states();   // the ring tunnel and the grey snowfield, each with the rocket
-void warm_lookat_states();      // the look-at's rocket: no reflection, depth range 0 .. 0.5
+void warm_lookat_states();      // the look-at's rocket: reflection, hull tone, depth range 0 .. 0.5
+// (scenes/scene_warm_ups.cpp) The same for the other scenes that draw new state:
+void warm_earth_states();       // the look-at's rocket, the orbit's planet, the explosion's rocks
+void warm_picture_states();     // the sky's gradient, the snowfall's hills, the alpha-tested button
+void warm_frog_states();        // the lit, textured eyeballs
+void warm_ornament_states();    // a lit stalk and a head
+void warm_map_route_states();   // the map's rocket: lit by two lights, untextured
+// Runs draw with every GL state saved, the depth buffer cleared and a scissor of a tenth
+// of the screen each way (the driver builds the same code for a hundredth of the
+// pixels), then puts every state back once the driver has drawn.
+void warm_in_corner(WarmUp draw);
 // Resolution of the sprite buffer (of the screen's, each way) for the fireball's halo.
 constexpr float halo_sprite_scale = 0.25f;
 // ... and for the wall of fire where every flame shows.
@@ -104,9 +112,9 @@ constexpr float fire_sprite_scale = 0.25f;
 // column c = 0 .. 254 from x = c - 128 to c - 127, height h * 0.24705882 (0 .. 63) plus a
 // lift, grey min(h + 128, 255).
 //
-//   init_snowfield();                                  // loader step 2
-//   draw_snowfield_rocket(order, row, start, t, dt);   // scene 19
-//   draw_snowfield_glow(...);  draw_ring_tunnel(...);  // scenes 21 and 8
+//   init_snowfield();                                  // loader step
+//   draw_snowfield_rocket(order, row, start, t, dt);   // the grey snowfield
+//   draw_snowfield_glow(...);  draw_ring_tunnel(...);  // the glowing one, the tunnel
 [[nodiscard]] int init_snowfield();  // map, pine texture, tree columns, ring list; 0 when the arena is full
 int draw_snowfield_glow(int order, int row, int scene_start, int time_ms, int frame_ms);
 int draw_snowfield_rocket(int order, int row, int scene_start, int time_ms, int frame_ms);
@@ -180,8 +188,8 @@ void scroll_ring_tunnel(float& z, int frame_ms);
 void advance_roll(float& roll, int frame_ms);
 
 // ---- Ornament scene ----------------------------------------------------------------------
-//   init_ornament_scene();                          // loader step 10
-//   draw_ornament_scene(order, row, start, t, dt);  // scene 17, after the sky backdrop
+//   init_ornament_scene();                          // loader step
+//   draw_ornament_scene(order, row, start, t, dt);  // after the sky backdrop
 constexpr int ornament_count = 8;
 struct Ornament {
     double x, y, z;           // base position; y is also the rocket's trigger level
@@ -191,7 +199,7 @@ struct Ornament {
     double sway_frequency;    // radians a second: 2.0923..., four times that when struck
     double sway_phase;        // radians, -pi .. pi
 };
-// Loader step 10: the calm and struck fur textures (the embedded picture is changed in
+// Loader step: the calm and struck fur textures (the embedded picture is changed in
 // place), the reflection map (handed to set_reflection_map) and the eight records.
 // 0 on a GL error, a failed mip upload or no scratch memory.
 [[nodiscard]] int init_ornament_scene();
@@ -253,6 +261,7 @@ void place_on_surface(double a, double b);  // origin to the surface point (a, b
 void detonate_planet(double t, double dt);  // the planet until 4 s, then fireball, debris, sparks
 void set_fire_light();                     // light 5: a red point light at the planet's centre
 void draw_debris();                        // the 60 pieces, then the 128 sparks
+void draw_burning_debris();                // draw_debris lit by the sun and the fire light, untextured
 void move_debris(double dt);               // positions and angles forward by dt seconds
 void draw_fireball(double t);              // the halo sphere swelling from home; nothing at t <= 0
 // Glow sprites at the halo points of bands (sum of ring_points), sized point size x factor,
@@ -336,7 +345,7 @@ void steer_route_heading(RouteRecorder& route, CurvePoint now, CurvePoint ahead,
 int layer_map_route(int order, int row, int scene_start, int time_ms, int frame_ms);
 
 // ---- Window scene ----------------------------------------------------------------------------
-// Loader step 8: Santa's two frames (raw images 9, 10) as textures, the snow tile
+// Loader step: Santa's two frames (raw images 9, 10) as textures, the snow tile
 // (screen image 2) set to repeat. Always 1.
 [[nodiscard]] int init_window_scene_textures();
 // Snow past the window, the room (screen image 0), Santa on curve 14.
@@ -366,3 +375,13 @@ void end_scissor();                   // drawing reaches the whole viewport agai
 // already there, are not drawn. The caller's attribute pop undoes it.
 void skip_clear_texels();
 void set_picture_clipping(bool on);   // on by default; off: no boxes, no alpha test (tests)
+
+// ---- The records of the show (scenes/records.cpp) --------------------------------------------
+// Content several scenes share: no layers, the loader steps that build it, a warm-up.
+extern const SceneRecord motion_curve_content, chrome_content, glow_and_silo_content, screen_image_content,
+    scene_prop_content, rocket_content, afterimage_content;
+// The scenes: their layers, the steps they build with, the shared content they draw.
+extern const SceneRecord terminal_scenes, closing_scenes, screenshot_scene, earth_scenes, launch_scenes,
+    picture_scenes, frog_scene, map_route_scene, window_scenes, ornament_scene, snowfield_scenes;
+// Every record in the order of the layer table (shared content first); lives all run.
+[[nodiscard]] std::span<const SceneRecord* const> show_records();

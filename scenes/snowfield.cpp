@@ -1,4 +1,4 @@
-// The streaming snowfields (scenes 19 and 21) and the chrome ring tunnel (scene 8).
+// The streaming snowfields (grey and glowing) and the chrome ring tunnel.
 // One wrapping height map makes the landscape; moving a row index through it streams
 // the ground. The terrain rows and the sprites go to GL as vertex arrays, in the order
 // and with the values one call per vertex would send.

@@ -6,11 +6,9 @@
 // back as found. The loading phase clears the frame after its step, so nothing drawn
 // here is seen.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <initializer_list>
 
-#include "core/gentle.h"
 #include "gfx/gfx.h"
 #include "procgen/procgen.h"
 #include "scenes/scenes.h"
@@ -79,6 +77,13 @@ void warm_sprite_states() {
         }
     }
     glDisable(GL_FOG);
+    // ... and flat-shaded, as in the silo.
+    glShadeModel(GL_FLAT);
+    for (bool additive : {false, true}) {
+        particle_blend(additive);
+        draw_both_glows(m);
+    }
+    glShadeModel(GL_SMOOTH);
 
     // Through the sprite buffer at the size the halo uses: depth drawn with colour masked,
     // sprites blended over and added with and without the depth test, the composite.
@@ -129,18 +134,17 @@ void warm_sprite_states() {
     restore_gl_state();
 }
 
-void warm_layer_states() {
-    warm_sprite_states();
+void warm_in_corner(WarmUp draw) {
+    // The attribute pop does not bring the current colour back after a lit drawing that
+    // tracks it (colour material): it is put back by hand.
+    float colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
     save_gl_state();
     glClear(GL_DEPTH_BUFFER_BIT);
-    // The views drawn through a scissor a tenth of the screen each way: the driver builds
-    // the same code, and a hundredth of the pixels costs less time. The viewport stays,
-    // so the sprites pick the same glow textures as in the show.
+    // The viewport stays, so the sprites pick the same glow textures as in the show.
     glScissor(0, 0, 64, 48);
     glEnable(GL_SCISSOR_TEST);
-    warm_silo_states();
-    warm_snowfield_states();
-    warm_lookat_states();
-    if (gentle_mode()) warm_frame_blend();   // the calmer show's afterimage
+    draw();
     restore_gl_state();
+    glColor4f(colour[0], colour[1], colour[2], colour[3]);
 }

@@ -15,10 +15,10 @@ namespace {
 
 GLuint sprite_textures[2];          // Santa's two walking frames, 256 x 256 RGBA (raw images 9, 10)
 const GLuint* snow_tiles = nullptr;  // screen image 2: 128 x 128 flakes, one tile, repeating
-float walk_snow_phase = 0;          // radians, scene 10
-float visit_snow_phase = 0;         // radians, scene 20
-int visit_first_ms = -1;            // time_ms of scene 20's first frame
-WindowSprite visit_sprite;          // scene 20's sprite frame and rocket travel
+float walk_snow_phase = 0;          // radians, the window scene
+float visit_snow_phase = 0;         // radians, the window scene with the rocket
+int visit_first_ms = -1;            // time_ms of the rocket's visit's first frame
+WindowSprite visit_sprite;          // the visit's sprite frame and rocket travel
 PixelBox panes_box;                 // where the room picture lets the snow through
 
 // Texture corners at the top-left, top-right, bottom-right and bottom-left of the sprite.

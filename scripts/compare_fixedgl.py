@@ -4,8 +4,8 @@
     compare_fixedgl.py NATIVE_BIN LAYER_BIN [--fps N] [--keep DIR]
 
 Runs both programs (build/xmasdemo and build-fixedgl/xmasdemo; it builds
-nothing) with --shots at two positions in every scene, four rows in and the
-middle, both at once, and applies the picture rule of tools/compare_frames.py to
+nothing) with --shots at two positions in every scene of the timeline that
+NATIVE_BIN --list-scenes prints, four rows in and the middle, both at once, and applies the picture rule of tools/compare_frames.py to
 each pair. Prints each scene's worst figures and exits 1 naming every scene with
 a pair beyond the rule (or a program that failed). --fps is passed to both
 programs (fewer frames to render before each shot; default 60). With --keep the
@@ -21,33 +21,19 @@ from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 import compare_frames  # noqa: E402
+import scene_list  # noqa: E402
 
-ROWS = 64  # rows per pattern
-
-# Each scene of the show by its first drawn layer and its start (order, row), in
-# the order the show plays them; the last entry is the end of the show.
-SCENES = [
-    ("incoming_transmission", 0, 0), ("transmission_page_1", 1, 0), ("screenshot_panels", 13, 0),
-    ("transmission_page_3", 18, 0), ("furniture_drop", 31, 0), ("button_press", 34, 0),
-    ("rocket_launch", 34, 32), ("silo_launch", 36, 0), ("ring_tunnel", 36, 32), ("snowfall", 38, 0),
-    ("window_scene", 42, 0), ("earth_lookat", 46, 0), ("map_route_1", 47, 0), ("frog_eyes", 48, 0),
-    ("map_route_2", 49, 0), ("leaning_tower", 50, 0), ("map_route_3", 51, 0), ("ornament_scene", 52, 0),
-    ("map_route_4", 54, 0), ("snowfield_rocket", 55, 0), ("window_scene_rocket", 57, 0),
-    ("snowfield_glow", 59, 0), ("earth_explosion", 62, 0), ("transmission_page_5", 74, 0),
-    ("transmission_ends", 76, 0), ("transmission_ends_2", 77, 0), (None, 78, 60),
-]
+ROWS = scene_list.ROWS
 # Scenes the layer does not yet draw within the rule: shot and reported, not
 # failed (fixedgl/ENTRY_POINTS.md, "Still to come", says what differs).
 PENDING = set()
 
 
-def scene_positions():
-    """[(scene, [position, ...])]: four rows in and the middle of every scene, in rows."""
-    out = []
-    for (name, order, row), (_, next_order, next_row) in zip(SCENES, SCENES[1:]):
-        start, end = order * ROWS + row, next_order * ROWS + next_row
-        out.append((name, [start + 4, (start + end) // 2]))
-    return out
+def scene_positions(program):
+    """[(scene, [position, ...])]: four rows in and the middle of every scene, in rows,
+    from the timeline the program prints."""
+    scenes = scene_list.read(program).scenes
+    return [(a.name, [a.position + 4, (a.position + b.position) // 2]) for a, b in zip(scenes, scenes[1:])]
 
 
 def shot_name(p):
@@ -85,7 +71,7 @@ def main(argv):
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    scenes = scene_positions()
+    scenes = scene_positions(argv[0])
     positions = [p for _, ps in scenes for p in ps]
     with tempfile.TemporaryDirectory() as scratch:
         root = keep or scratch

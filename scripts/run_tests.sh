@@ -18,6 +18,9 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 # minutes at 20 frames per second).
 ./scripts/build_fixedgl.sh
 ./scripts/compare_fixedgl.py build/xmasdemo build-fixedgl/xmasdemo --fps 20
+# The loading phase's warm-ups cover the show: playback makes no shader program the
+# loading phase did not (the whole show four times side by side, about three minutes).
+./scripts/check_warm_ups.py build-fixedgl/xmasdemo
 
 # The web page (build-web) in headless Chromium: its shots against the native ones,
 # the loading bar and five positions from the first transmission to the second map
@@ -26,7 +29,8 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 # ending the page; then the same in a page without Web Audio, where the show
 # plays silently on the page clock; and a page without WebGL 2, which must say so.
 ./scripts/build_web.sh
-/usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo L30,1/8,13/8,31/16,34/40,49/32
+/usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo \
+    L30,transmission_page_1+8,screenshot_panels+8,furniture_drop+16,rocket_launch+8,map_route_2+32
 /usr/bin/python3 tests/web/page_test.py audio build-web build/xmrender
 /usr/bin/python3 tests/web/page_test.py nowebgl build-web
 

@@ -244,9 +244,6 @@ int init_noise_textures() {
     make_noise_texture(&noise.a, pixels);
     make_noise_texture(&noise.b, pixels);   // the next 16 384 draws, not reseeded
     glDisable(GL_TEXTURE_2D);
-    warm_terminal_pages();
-    warm_closing_layers();
-    glFinish();
     return 1;
 }
 

@@ -17,17 +17,17 @@ struct TextColour { uint8_t r, g, b, a; };
 constexpr TextColour terminal_green{0, 255, 0, 255};
 constexpr TextColour scroll_white{255, 255, 255, 255};
 
-// Loader step 6: glyph textures, scan bar, logo textures, the generated name and the
+// Loader step: glyph textures, scan bar, logo textures, the generated name and the
 // third page's lines (arena). 1 on success, 0 when an arena allocation fails.
 [[nodiscard]] int init_terminal_textures();
-// Loader step 7: the two 128 x 128 noise textures from seed 0xDEADBEEF (32 768 draws),
-// then the warm-ups below, finished before it returns. Always 1.
+// Loader step: the two 128 x 128 noise textures from seed 0xDEADBEEF (32 768 draws). Always 1.
 [[nodiscard]] int init_noise_textures();
 // Draw what the terminal layers (backdrop, text, static) and the closing layers (logo,
 // scroll text) draw, with fixed values, into the back buffer, so that the driver
 // builds its code for each of their GL states while loading rather than in the
 // first frame that needs it. They move no layer state and draw no random numbers;
-// the loading phase clears the picture before it shows. After init_terminal_textures.
+// the loading phase clears the picture before it shows. The loading phase's warm-ups
+// (their records' in scenes/records.cpp), after every loader step.
 void warm_terminal_pages();
 void warm_closing_layers();
 

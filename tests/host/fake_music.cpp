@@ -33,6 +33,11 @@ void music_position(int* order, int* row) {
     *order = p.first;
     *row = p.second;
 }
+// Four rows a second, as if the song had one tempo.
+int music_position_seconds(const uint32_t* positions, int count, double* seconds) {
+    for (int i = 0; i < count; ++i) seconds[i] = positions[i] * 0.25;
+    return 1;
+}
 void player_stream_poll() {}
 void music_frame_poll() {}
 void audio_use_virtual_clock(bool) {}

@@ -101,6 +101,7 @@ void remove_logs() {
 
 // Where the run's child writes its stderr: next to its log.
 std::string errors_path(const std::string& log_path) { return log_path + ".stderr"; }
+std::string output_path(const std::string& log_path) { return log_path + ".stdout"; }
 
 // The log file of the current run: in the working folder, named after the test
 // and the run's index within it, so that a fresh child finds the same name.
@@ -118,7 +119,7 @@ std::string run_log_path() {
     }
     std::string path = "host_run_" + test + "_" + std::to_string(index++) + ".log";
     if (first_start()) {
-        for (const std::string& file : {path, errors_path(path)}) {
+        for (const std::string& file : {path, errors_path(path), output_path(path)}) {
             std::remove(file.c_str());
             logs_of_test.push_back(file);
         }
@@ -129,6 +130,7 @@ std::string run_log_path() {
 [[noreturn]] void run_child(const std::string& path, const FakeScript& s, const ShowContent& show,
                             std::vector<std::string> args) {
     if (!std::freopen(errors_path(path).c_str(), "w", stderr)) std::_Exit(4);
+    if (!std::freopen(output_path(path).c_str(), "w", stdout)) std::_Exit(4);
     script = s;
     std::vector<char*> argv{const_cast<char*>("xmasdemo")};
     for (std::string& a : args) argv.push_back(a.data());
@@ -139,6 +141,7 @@ std::string run_log_path() {
     out << "exit " << code << "\n";
     out.close();
     fflush(stderr);
+    fflush(stdout);
     std::_Exit(out ? 0 : 3);
 }
 }  // namespace
@@ -155,6 +158,11 @@ HostRun run_host(const FakeScript& s, const ShowContent& show, std::vector<std::
     while (std::getline(errors, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();  // a text-mode stream on Windows
         run.errors.push_back(line);
+    }
+    std::ifstream output(output_path(path), std::ios::binary);
+    while (std::getline(output, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        run.output.push_back(line);
     }
     std::ifstream in(path, std::ios::binary);
     while (std::getline(in, line)) {

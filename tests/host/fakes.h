@@ -27,6 +27,7 @@ struct FakeScript {
 struct HostRun {
     std::vector<std::string> log;
     std::vector<std::string> errors;   // the lines the child printed on stderr
+    std::vector<std::string> output;   // ... and on stdout
     int exit_code = -1;
 };
 HostRun run_host(const FakeScript& script, const ShowContent& show, std::vector<std::string> args);

@@ -286,3 +286,78 @@ TEST(HostLoop, VerboseLetsTheSoundLibrariesSpeak) {
         if (verbose) EXPECT_LT(index_of(run, "audio_set_verbose"), index_of(run, "music_init"));
     }
 }
+
+namespace {
+
+// A scene added the way the show's own are: its layer and warm-up, its record and one
+// timeline row. Its layer logs like the others; its warm-up logs with the swaps so far.
+int draw_test_card(int o, int r, int s, int t, int f) { return log_layer("card", o, r, s, t, f); }
+void warm_test_card() { fake_log("warm_up test_card after " + std::to_string(fake_swap_count()) + " swaps"); }
+int step_test_card() { return step_log(9); }
+const LayerRecord test_card_layers[] = {{draw_test_card, "draw_test_card", 0.0f}};
+const LoaderStep test_card_steps[] = {step_test_card};
+const SceneRecord test_card_scene = {"test_card", test_card_layers, test_card_steps, {}, warm_test_card};
+
+const LayerRecord abc_layers[] = {{layer_a, "layer_a", 0.0f}, {layer_b, "layer_b", 0.0f}};
+const LoaderStep abc_steps[] = {step0, step1};
+const SceneRecord abc_scenes = {"abc", abc_layers, abc_steps, {}, nullptr};
+
+const LoaderStepRow step_rows[] = {{step0, "step0"}, {step1, "step1"}, {step_test_card, "step_test_card"}};
+const SceneRecord* const records[] = {&abc_scenes, &test_card_scene};
+const TimelineRow rows[] = {
+    {at(31, 0), "a", {layer_a}, {3}},
+    {at(34, 0), "card", {layer_b, draw_test_card}, {}},   // the added row
+    {at(36, 0), "end", {}, {}},
+};
+
+}  // namespace
+
+TEST(HostLoop, AnAddedSceneIsItsRecordAndOneTimelineRow) {
+    ShowTables tables;
+    const ShowContent show = derive_show(records, step_rows, rows, tables);
+    // Its layer takes the next number; its step and warm-up join the loading phase.
+    const std::vector<uint32_t> words = {3, at(31, 0), 1, 0, 1, 3, at(34, 0), 2, 1, 2, 0, at(36, 0), 0};
+    EXPECT_EQ(std::vector<uint32_t>(show.script_words, show.script_words + show.script_word_count), words);
+    FakeScript script;
+    script.frame_us = 16000;
+    script.positions = {{31, 0}, {34, 0}, {36, 0}};
+    const HostRun run = run_host(script, show, {"--windowed"});
+    ASSERT_EQ(run.exit_code, 0);
+    // The warm-up runs in the frame of the last step, before that frame is presented.
+    EXPECT_EQ(lines_starting(run, "step "), (std::vector<std::string>{"step 0", "step 1", "step 9"}));
+    EXPECT_EQ(lines_starting(run, "warm_up "), std::vector<std::string>{"warm_up test_card after 2 swaps"});
+    EXPECT_EQ(index_of(run, "warm_up ") - 1, index_of(run, "step 9"));
+    EXPECT_EQ(lines_starting(run, "layer card"),
+              std::vector<std::string>{layer_line("card", 34, 0, 2176, 16, 16, 16)});
+}
+
+// A timeline row whose layer no record holds leaves the show without script words,
+// so start-up fails instead of playing another layer.
+TEST(HostLoop, ARowNamingALayerOfNoRecordIsRefused) {
+    const SceneRecord* const only_abc[] = {&abc_scenes};
+    ShowTables tables;
+    const ShowContent show = derive_show(only_abc, step_rows, rows, tables);
+    EXPECT_EQ(show.script_word_count, 0u);
+    const HostRun run = run_host(FakeScript{}, show, {"--windowed"});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_TRUE(lines_starting(run, "step ").empty());
+}
+
+// --list-scenes prints the timeline with each row's layers, the steps its records need
+// and the seconds of song it starts at, after the capture's frame rate and first frame.
+TEST(HostLoop, ListScenesPrintsTheTimeline) {
+    ShowTables tables;
+    const ShowContent show = derive_show(records, step_rows, rows, tables);
+    const HostRun run = run_host(FakeScript{}, show, {"--list-scenes", "--fps", "30"});
+    ASSERT_EQ(run.exit_code, 0);
+    const std::vector<std::string> expected = {
+        "fps\t30",
+        "first_playback_frame\t81",   // 3 steps + 63 fading frames, then 15 of pause at 30 fps
+        "warm_ups\ttest_card",
+        "index\tname\tstart\tposition\tsong_seconds\tlayers\tloader_steps\tcurves\tafterimage_ms",
+        "0\ta\t31/0\t1984\t496.000\tlayer_a\tstep0,step1\t3\t-",
+        "1\tcard\t34/0\t2176\t544.000\tlayer_b,draw_test_card\tstep0,step1,step_test_card\t-\t-",
+        "2\tend\t36/0\t2304\t576.000\t-\t-\t-\t-",
+    };
+    EXPECT_EQ(run.output, expected);
+}

@@ -382,6 +382,7 @@ std::vector<double> gl_state_snapshot() {
 TEST_F(Rocket, WarmUpsLeaveStateAndRandomSequenceAlone) {
     ASSERT_EQ(arena_start(), 1);
     ASSERT_EQ(init_snowfield(), 1);
+    ASSERT_EQ(init_earth(), 1);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glTranslatef(0.25f, 0.0f, 0.0f);
@@ -406,8 +407,10 @@ TEST_F(Rocket, WarmUpsLeaveStateAndRandomSequenceAlone) {
     random_seed(77);
     for (int on : {0, 1}) {   // drawn directly and through the sprite buffer
         use_particle_buffer(on);
-        warm_layer_states();
-        EXPECT_EQ(gl_state_snapshot(), before) << "sprite buffer " << on;
+        for (const SceneRecord* record : {&rocket_content, &launch_scenes, &snowfield_scenes, &earth_scenes}) {
+            record->warm_up();
+            EXPECT_EQ(gl_state_snapshot(), before) << record->name << ", sprite buffer " << on;
+        }
     }
     use_particle_buffer(-1);
     EXPECT_EQ(random_next(), first);

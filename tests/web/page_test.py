@@ -2,10 +2,12 @@
 """Runs the web build's page in headless Chromium and checks what it does.
 
     page_test.py shots BUILD_WEB NATIVE_PROGRAM POSITIONS
-        The page renders the show on its virtual clock (?shots=POSITIONS) and
-        hands each shot back as a PNG data URL; the native program renders the
-        same positions with --shots; tools/compare_frames.py applies the picture
-        rule to each pair.
+        POSITIONS: comma-separated loading frames (L30) and scene positions
+        (SCENE+ROWS: ROWS after the start of the scene of that name in the
+        timeline NATIVE_PROGRAM --list-scenes prints). The page renders the show
+        on its virtual clock (?shots=ORDER/ROW,...) and hands each shot back as a
+        PNG data URL; the native program renders the same positions with --shots;
+        tools/compare_frames.py applies the picture rule to each pair.
     page_test.py audio BUILD_WEB XMRENDER
         The page plays the show for real (a synthetic click starts the sound);
         the song position it reports must advance with the AudioContext clock,
@@ -51,6 +53,8 @@ import wave
 import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import scene_list  # noqa: E402
 CHROMIUM_FLAGS = [
     "--headless=new", "--no-sandbox", "--no-first-run", "--mute-audio",
     "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
@@ -125,7 +129,22 @@ def run_page(build_web, query, out, seconds):
     return server
 
 
-def test_shots(build_web, native, positions):
+def shot_positions(native, items):
+    """The --at list for items: Ln as it is, SCENE+ROWS from the native program's timeline."""
+    starts = {s.name: s.position for s in scene_list.read(native).scenes}
+    out = []
+    for item in items.split(","):
+        if item.startswith("L"):
+            out.append(item)
+            continue
+        name, _, rows = item.partition("+")
+        p = starts[name] + int(rows or 0)
+        out.append(f"{p // scene_list.ROWS}/{p % scene_list.ROWS}")
+    return ",".join(out)
+
+
+def test_shots(build_web, native, scene_positions):
+    positions = shot_positions(native, scene_positions)
     work = tempfile.mkdtemp(prefix="page-test-shots-")
     web_dir, native_dir = os.path.join(work, "web"), os.path.join(work, "native")
     os.makedirs(web_dir)

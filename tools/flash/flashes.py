@@ -2,16 +2,16 @@
 """Photosensitivity check of a video: general and red flashes against the three-flash
 threshold, measured the way broadcast and game certification measures them.
 
-    /usr/bin/python3 tools/flash/flashes.py VIDEO [--report FILE] [--scenes BENCH.txt]
-        [--lead-in-frames N] [--field-px N]
+    /usr/bin/python3 tools/flash/flashes.py VIDEO [--report FILE] [--scenes SCENES.txt]
+        [--field-px N]
 
 Prints a summary (every span of seconds over the threshold, how long and by how much)
 and, with --report, a table with one line per second of the video: the worst flash
 count of a 10-degree field in the one-second windows centred in that second, and
 where.
---scenes names each span by the scene it falls in, from the frame counts that
-`xmasdemo --bench` prints; --lead-in-frames is the number of frames before the first
-playback frame in the video (loading phase and pause of a 60 fps capture: 106).
+--scenes names each span by the scene it falls in, from the timeline that
+`xmasdemo --list-scenes` prints: a scene starts at the capture's first playback
+frame plus the seconds of song at which its start is reached.
 Exits 0 when the video stays below the threshold everywhere, 1 when it does not,
 2 on a usage or decoding error.
 
@@ -49,10 +49,14 @@ is larger and so more lenient; a bigger monitor or a closer seat makes the field
 smaller, and --field-px checks such a set-up.
 """
 import argparse
+import os
 import subprocess
 import sys
 
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import scene_list  # noqa: E402
 
 GRID_W, GRID_H = 160, 120          # analysis cells
 SOURCE_W = 640                     # picture pixels across
@@ -297,17 +301,15 @@ def video_fps(path):
     return int(round(float(num) / float(den or 1)))
 
 
-def read_scenes(path, fps, lead_in_frames):
-    """(start second, label) per scene from the table `xmasdemo --bench` prints."""
-    scenes, frame = [(0.0, "loading")], lead_in_frames
+def read_scenes(path):
+    """(start second of the video, label) per scene from the timeline that
+    `xmasdemo --list-scenes` prints."""
     with open(path) as text:
-        for line in text:
-            parts = line.split()
-            if len(parts) >= 6 and parts[0].isdigit() and "/" in parts[1]:
-                label = f"scene {parts[0]} at {parts[1]} ({' '.join(parts[6:])})"
-                scenes.append((frame / fps, label))
-                frame += int(parts[2])
-    return scenes
+        show = scene_list.parse(text.read())
+    lead_in = show.first_playback_frame / show.fps
+    return [(0.0, "loading")] + [
+        (lead_in + s.song_seconds, f"scene {s.index} {s.name} at {s.order}/{s.row} ({', '.join(s.layers)})")
+        for s in show.scenes]
 
 
 def scene_at(scenes, second):
@@ -397,9 +399,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description="Flash check of a video (general and red flashes).")
     parser.add_argument("video")
     parser.add_argument("--report", help="write the per-second table to this file")
-    parser.add_argument("--scenes", help="`xmasdemo --bench` output, to name the scenes")
-    parser.add_argument("--lead-in-frames", type=int, default=106,
-                        help="frames before the first playback frame (default 106)")
+    parser.add_argument("--scenes", help="`xmasdemo --list-scenes` output, to name the scenes")
     parser.add_argument("--field-px", type=int, default=148,
                         help="side of the 10-degree field in picture pixels (default 148)")
     args = parser.parse_args(argv)
@@ -413,7 +413,7 @@ def main(argv):
     if not results:
         print(f"flashes.py: {args.video} has no frames", file=sys.stderr)
         return 2
-    scenes = read_scenes(args.scenes, fps, args.lead_in_frames) if args.scenes else None
+    scenes = read_scenes(args.scenes) if args.scenes else None
     rows = per_second(centred(results, fps), fps, scenes)
     lines, failed = summary(rows, fps, geometry, scenes)
     print("\n".join(lines))

@@ -138,22 +138,24 @@ class Verdicts(unittest.TestCase):
 
 class Report(unittest.TestCase):
     def test_names_the_scene_that_flashes(self):
-        # 10 fps; frames 12 to 27 over the threshold; the bench table puts the cut at
-        # 1.5 s: three frames before it (a window reaching back past the cut) do not
-        # name the first scene.
+        # 10 fps; frames 12 to 27 over the threshold; the scene list puts the cut at
+        # 0.5 s of lead-in and 1 s of song: three frames before it (a window reaching
+        # back past the cut) do not name the first scene.
         with tempfile.TemporaryDirectory() as work:
-            bench = os.path.join(work, "bench.txt")
-            with open(bench, "w") as out:
-                out.write("scene  start   frames  mean ms  worst ms  cpu ms  layers\n"
-                          "    0   0/0       15     1.00      2.00    1.00  layer_calm\n"
-                          "    1   1/0       20     1.00      2.00    1.00  layer_flashing, layer_text\n"
-                          "all    35 frames, mean 1.00 ms (1000 frames per second)\n")
-            scenes = flashes.read_scenes(bench, 10, 0)
+            listed = os.path.join(work, "scenes.txt")
+            with open(listed, "w") as out:
+                out.write("fps\t10\nfirst_playback_frame\t5\nwarm_ups\t-\n"
+                          "index\tname\tstart\tposition\tsong_seconds\tlayers\tloader_steps\tcurves\tafterimage_ms\n"
+                          "0\tcalm\t0/0\t0\t0.000\tlayer_calm\t-\t-\t-\n"
+                          "1\tflashing\t1/0\t64\t1.000\tlayer_flashing,layer_text\t-\t-\t-\n"
+                          "2\tend\t2/0\t128\t3.500\t-\t-\t-\t-\n")
+            scenes = flashes.read_scenes(listed)
             results = [(8 if 12 <= i <= 27 else 0, (0, 0), 0, None) for i in range(35)]
             lines, failed = flashes.summary(flashes.per_second(results, 10, scenes), 10, GEOMETRY, scenes)
         self.assertTrue(failed)
         self.assertEqual(len(lines), 2, lines)
-        self.assertIn("FAILS 1-3 s (1.6 s over the threshold): scene 1 at 1/0 (layer_flashing, layer_text)", lines[1])
+        self.assertIn("FAILS 1-3 s (1.6 s over the threshold): scene 1 flashing at 1/0 (layer_flashing, layer_text)",
+                      lines[1])
         self.assertNotIn("layer_calm", lines[1])
 
 
