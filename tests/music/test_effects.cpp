@@ -408,20 +408,20 @@ TEST(Effects, PatternDelay) {
 TEST(Effects, ArpeggioInFastTracker2sOrderAtEachSpeed) {
     for (const char* name : {"arpeggio", "arpeggio_amiga"}) {
         Play p(name);
-        const double near = std::string(name).ends_with("amiga") ? 0.05 : 0.01;   // Amiga periods are whole
+        const double tolerance = std::string(name).ends_with("amiga") ? 0.05 : 0.01;   // Amiga periods are whole
         const double six[] = {0, 7, 4, 0, 7, 4};   // 047 at speed 6
-        for (int t = 0; t < 6; t++) EXPECT_NEAR(p.at(1, t).semitones(), six[t], near) << name << " " << t;
+        for (int t = 0; t < 6; t++) EXPECT_NEAR(p.at(1, t).semitones(), six[t], tolerance) << name << " " << t;
         p.at(8, 4);   // F05 on row 8: rows of 5 ticks from there
         const double five[] = {0, 3, 0, 12, 3};   // 03C
         for (int t = 0; t < 5; t++) {
             p.tick();
-            EXPECT_NEAR(p.semitones(), five[t], near) << name << " " << t;
+            EXPECT_NEAR(p.semitones(), five[t], tolerance) << name << " " << t;
         }
         for (int t = 0; t < 6 * 5 + 3; t++) p.tick();   // rows 10..15, then row 16 (F03): rows of 3 ticks
         const double three[] = {0, 9, 5};   // 059 on row 17
         for (int t = 0; t < 3; t++) {
             p.tick();
-            EXPECT_NEAR(p.semitones(), three[t], near) << name << " " << t;
+            EXPECT_NEAR(p.semitones(), three[t], tolerance) << name << " " << t;
         }
     }
 }
@@ -494,16 +494,16 @@ TEST(Effects, FinetuneE5x) {
 TEST(Effects, GlissandoInSemitones) {
     for (const char* name : {"glissando", "glissando_amiga"}) {
         Play p(name);
-        const double near = std::string(name).ends_with("amiga") ? 0.05 : 0.01;   // Amiga periods are whole
+        const double tolerance = std::string(name).ends_with("amiga") ? 0.05 : 0.01;   // Amiga periods are whole
         int steps = 0;
         for (int t = 0; t < 16 * effect_speed; t++) {
             p.tick();
             double s = p.semitones();
-            EXPECT_NEAR(s, std::round(s), near) << name << " tick " << t;
+            EXPECT_NEAR(s, std::round(s), tolerance) << name << " tick " << t;
             if (p.ch().period_offset != 0) steps++;
         }
         EXPECT_GT(steps, 0) << name;   // the slide itself is between semitones
-        EXPECT_NEAR(p.semitones(), 12.0, near) << name;
+        EXPECT_NEAR(p.semitones(), 12.0, tolerance) << name;
     }
 }
 
