@@ -47,7 +47,7 @@ void platform_set_quit_handler(void (*on_quit)());
 void platform_set_pause_handler(void (*on_pause)());
 
 // High-resolution counter: ticks and ticks per second. On the virtual clock the
-// counter only moves through platform_advance_virtual_clock and the yield below.
+// counter only moves through platform_set_virtual_counter and the sleep below.
 uint64_t platform_counter();
 uint64_t platform_counter_frequency();
 // Sleeps ms milliseconds; 0 only yields the processor. On the virtual clock a
