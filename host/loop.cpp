@@ -27,14 +27,15 @@ constexpr GLbitfield all_attrib_bits_gl11 = 0x000FFFFF;    // every attribute gr
 constexpr int fade_frames = 64;
 constexpr int pause_ms = 500;                      // between loading and playback
 constexpr const char* window_title = "glimmer haven xmas demo 2003";
-// Shown under the loading bar and on the terminal before the default show, which has
-// flashing over large areas (the ring tunnel); the gentle show has none.
+// Shown under the loading bar of the default show, which has flashing over large
+// areas; the gentle show has none. The card after the loading phase says more.
 constexpr const char* flash_warning[] = {
     "WARNING: this show has fast flashing patterns that can trigger",
     "seizures in photosensitive viewers. Calmer version: xmasdemo --gentle",
 };
 constexpr float flash_warning_top = 304.0f;     // screen units: 24 below the bar
 constexpr float flash_warning_pitch = 12.0f;
+constexpr int warning_card_ms = 5000;
 
 DemoOptions options;        // parsed command line
 
@@ -188,6 +189,28 @@ void run_loading_phase(const LoaderTable& loader) {
     }
 }
 
+// The photosensitivity card of the default show, between the loading phase's fade and
+// the pause: 5 s (a capture carries all of it), or in an interactive run until a key
+// or a click; then one black frame, which the pause keeps. Song time starts after it.
+void show_warning_card() {
+    if (gentle_mode() || (options.mode != RunMode::interactive && options.mode != RunMode::capture)) return;
+    const uint64_t presses = platform_input_presses();
+    const uint64_t start = platform_counter();
+    const uint64_t length = platform_counter_frequency() * warning_card_ms / 1000;
+    while (!quit_requested()) {
+        pump_messages();
+        const bool done = platform_input_presses() != presses || platform_counter() - start >= length;
+        glPushAttrib(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPopAttrib();
+        if (!done) draw_flash_warning_card();
+        capture_card_frame();
+        present_frame();
+        if (done) break;
+    }
+}
+
 void pause_before_playback() {
     if (!headless()) {
         platform_sleep_ms(pause_ms);
@@ -298,7 +321,9 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     if (options.name_seed_set) set_fixed_calendar_seed(options.name_seed);
     set_gentle_mode(options.gentle);
     if (!gentle_mode() && (options.mode == RunMode::interactive || options.mode == RunMode::capture)) {
-        printf("xmasdemo: %s\nxmasdemo: %s\n", flash_warning[0], flash_warning[1]);
+        // The card's lines but its last, which tells how to go on from the card.
+        for (const char* const* line = flash_warning_lines(); line[0] && line[1]; ++line)
+            printf("xmasdemo: %s\n", *line);
         fflush(stdout);   // before the progress lines on stderr, also into a pipe
     }
     if (headless()) {
@@ -337,6 +362,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     run_loading_phase(*loader);
     loading_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loading_begin).count();
 
+    show_warning_card();
     pause_before_playback();
     music_start();
     virtual_run.music_playing = true;

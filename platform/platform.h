@@ -43,6 +43,9 @@ void* platform_gl_proc_address(const char* name);  // driver entry point or null
 // callback installed here (called on the main thread inside this function).
 void platform_pump_events();
 void platform_set_quit_handler(void (*on_quit)());
+// Key presses (any key but Escape, repeats not counted) and mouse-button presses that
+// platform_pump_events has seen so far in the window; 0 in headless runs.
+[[nodiscard]] uint64_t platform_input_presses();
 
 // High-resolution counter: ticks and ticks per second. On the virtual clock the
 // counter only moves through platform_advance_virtual_clock and the yield below.

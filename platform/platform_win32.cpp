@@ -30,6 +30,7 @@ struct PlatformState {
     HMODULE opengl_module = nullptr;       // opengl32.dll, for the GL 1.1 entry points
 };
 PlatformState platform;
+uint64_t input_presses = 0;   // keys but Escape and mouse buttons seen by the window
 
 // A program linked for the GUI subsystem starts without standard streams. When it
 // was started from a console (and its streams were not redirected), it borrows that
@@ -53,6 +54,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     switch (message) {
     case WM_KEYDOWN:
         if (wparam == VK_ESCAPE) raise_quit();
+        else if (!(lparam & (1 << 30))) ++input_presses;   // bit 30: the key was down already
+        break;
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+        ++input_presses;
         break;
     case WM_CLOSE:
         // The run ends through the quit flag; the window is destroyed at shutdown.
@@ -250,6 +255,8 @@ void* platform_gl_proc_address(const char* name) {
 }
 
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
+
+uint64_t platform_input_presses() { return input_presses; }
 
 void platform_pump_events() {
     MSG message;
