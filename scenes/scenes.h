@@ -20,6 +20,10 @@ constexpr float gentle_tunnel_afterimage_ms = 200.0f;     // the rings pass 12 t
 constexpr float gentle_ornament_afterimage_ms = 75.0f;    // the heads spin
 constexpr float gentle_snowfield_afterimage_ms = 100.0f;  // the near pines flick past
 constexpr float gentle_launcher_afterimage_ms = 50.0f;    // the chrome slides in
+constexpr float gentle_silo_afterimage_ms = 150.0f;       // the pad's rings, 11 times a second
+constexpr float gentle_button_afterimage_ms = 50.0f;      // the striped sleeve jerks
+constexpr float gentle_tower_afterimage_ms = 50.0f;       // the rows of arches sway
+constexpr float gentle_visit_afterimage_ms = 50.0f;       // Santa's walking frames
 
 // ---- Screenshot panels: the mail reader under the second transmission page ----
 // Loader step: uploads the two four-panel screenshots (raw images 1..8) as eight

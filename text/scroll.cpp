@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/text.h"
+#include "core/gentle.h"
 #include "gfx/gfx.h"
 
 namespace {
@@ -110,6 +111,9 @@ constexpr int first_greeting_slot = 23;
 constexpr int window_slots = 55;
 constexpr float line_height = 9.0f;       // screen units, one text line at scale 1
 constexpr float scroll_speed = 0.04f;     // screen units per millisecond
+// The calmer show's afterimage over the closing scene: 4.4 dense lines a second pass
+// every point of the scroll.
+constexpr float gentle_scroll_afterimage_ms = 50.0f;
 
 const char* window[window_slots] = {};
 int window_first = -window_slots;   // table index shown in window slot 0
@@ -153,7 +157,7 @@ const char* closing_scroll_text(int slot) {
     return nullptr;
 }
 
-int layer_closing_scroll(int, int, int, int, int frame_ms) {
+int layer_closing_scroll(int, int, int, int time_ms, int frame_ms) {
     scroll_offset -= float(frame_ms) * scroll_speed;
     while (scroll_offset < -line_height) {
         scroll_offset += line_height;
@@ -170,6 +174,7 @@ int layer_closing_scroll(int, int, int, int, int frame_ms) {
         const int length = int(std::strlen(window[s]));
         draw_text(float(320 - ((length * 9) >> 1)), y, scroll_white, window[s], 1.0f, 0);
     }
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_scroll_afterimage_ms);
     return 0;
 }
 
