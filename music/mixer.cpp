@@ -93,20 +93,20 @@ static uint64_t render_ramped(const int16_t* data, uint64_t pos, uint64_t step, 
 // however far it went (a loop shorter than a step is crossed several times).
 static uint64_t fold_ping_pong(Voice& v, uint64_t pos, uint64_t start, uint64_t end) {
     uint64_t len = end - start;
-    if (v.direction != 2) {
+    if (v.direction != direction_backward) {
         uint64_t over = (pos - end) % (2 * len);
         if (over < len) {
-            v.direction = 2;
+            v.direction = direction_backward;
             return end - over - 1;
         }
         return start + (over - len) + 1;
     }
     uint64_t under = (start - pos) % (2 * len);
     if (under < len) {
-        v.direction = 1;
+        v.direction = direction_forward;
         return start + under;
     }
-    v.direction = 2;
+    v.direction = direction_backward;
     return end - (under - len) - 1;
 }
 
@@ -135,7 +135,7 @@ static void mix_voice(Voice& v, float* out, int remaining, const OutputFormat& f
         uint64_t end = uint64_t(uint32_t(s->loop_start) + uint32_t(s->loop_length)) << 32;
         uint64_t pos = uint64_t(v.pos_int) << 32 | v.pos_frac;
         uint64_t step = uint64_t(v.step_int) << 32 | v.step_frac;
-        bool forward = v.direction != 2;
+        bool forward = v.direction != direction_backward;
 
         // Frames until the position reaches the boundary in its direction.
         uint64_t distance = forward ? (pos < end ? end - pos : 0) : (pos > start ? pos - start : 0);
@@ -188,9 +188,9 @@ static void mix_voice(Voice& v, float* out, int remaining, const OutputFormat& f
 
         if (boundary) {
             uint64_t len = end - start;
-            if (s->loop_mode == 2 && len) {
+            if (s->loop_mode == loop_forward && len) {
                 pos = start + (pos - end) % len;   // as often as needed, fraction kept
-            } else if (s->loop_mode == 4 && len) {
+            } else if (s->loop_mode == loop_ping_pong && len) {
                 pos = fold_ping_pong(v, pos, start, end);
             } else {
                 v.sample = nullptr;

@@ -30,6 +30,9 @@ struct Pattern {
     PatternCell* cells;    // rows * channel_count cells, row after row; null when rows is 0
 };
 
+// Sample loop modes (Sample::loop_mode).
+enum LoopMode : uint8_t { loop_none = 1, loop_forward = 2, loop_ping_pong = 4 };
+
 struct EnvelopePoint {
     uint16_t x;            // tick; strictly increasing over the points in use
     uint16_t y;            // value 0..64 (panning: 32 = centre)
@@ -62,7 +65,7 @@ struct Instrument {
     uint8_t panning_sustain;
     uint8_t panning_loop_start;
     uint8_t panning_loop_end;
-    uint8_t volume_type;              // bit 0 on, bit 1 sustain, bit 2 loop; 0 below 2 points
+    uint8_t volume_type;              // bit 0 on, bit 1 sustain, bit 2 loop; 0 without points
     uint8_t panning_type;             // same bits
     uint8_t vibrato_type;             // 0 sine, 1 square, 2 ramp down, 3 ramp up (others: no vibrato)
     uint8_t vibrato_sweep;            // ticks to reach full depth
@@ -105,7 +108,16 @@ struct Song {
     TickRoutine tick;                 // song_tick, installed by xm_load
     SampleProvider sample_provider;   // from player_load, may be null
     bool pending_wrap;                // pending_order came from the restart position
-    int32_t wrap_count;               // times playback went past the last order entry
+    int32_t wrap_count;               // times the song ended: playback ran past the last order entry or
+                                      // came back to an order and row already played (same loop state)
+    // Pattern flow of the row being played (replay; set by Bxx, Dxx, E6x, EEx).
+    int32_t jump_order;               // -1 or the order Bxx names
+    int32_t break_row;                // -1 or the row Dxx (or Bxx, 0) names in the next order
+    int32_t loop_row;                 // -1 or the row E6x jumps back to in this order
+    int32_t pattern_delay;            // row repeats EEx asked for on this row
+    int32_t delay_left;               // row repeats still to play
+    int32_t global_slide_memory;      // Hxy's last non-zero parameter
+    uint8_t visited[256 * 256 / 8];   // (order, row) played in this pass, one bit each
 };
 
 // ---- File callbacks (the player never opens files itself) ---------------------
@@ -155,6 +167,10 @@ bool player_play(Song* song);
 bool player_render_start(Song* song);
 // Mixes the next block (block_length frames) and copies it to out (block_length * 2 int16); returns the frame count.
 int player_render_block(int16_t* out);
+// Scales the mix by `gain` (linear, 1 by default) before the 16-bit conversion.
+void player_set_output_gain(float gain);
+// Left and right values the 16-bit conversion clamped since playback or rendering started.
+[[nodiscard]] uint64_t player_clipped_samples();
 [[nodiscard]] int player_get_row(const Song* song);    // row of the heard block's mark; 0 for null or when stopped
 [[nodiscard]] int player_get_order(const Song* song);  // order of the heard block's mark; 0 for null or when stopped
 // Ends the streaming thread and releases the mixing and position rings; false for null.

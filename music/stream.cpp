@@ -41,6 +41,13 @@ void release_output_ring() {
     pcm_ring = nullptr;
 }
 
+static float output_gain = 1.0f;    // applied before the 16-bit conversion (xmrender --gain)
+static uint64_t clipped_samples;    // values clamped by the conversion since the rings were made
+
+void player_set_output_gain(float gain) { output_gain = gain; }
+
+uint64_t player_clipped_samples() { return clipped_samples; }
+
 void mix_block() {
     Song* song = current_song;
     if (!song || !mix_ring || !pcm_ring) return;
@@ -62,6 +69,10 @@ void mix_block() {
     }
     marks[b].store(uint32_t(song->order_index & 0xFFFF) << 16 | uint32_t(song->row & 0xFFFF),
                    std::memory_order_release);
+    if (output_gain != 1.0f)
+        for (int i = 0; i < 2 * block; i++) frames[i] *= output_gain;
+    // Values that round beyond the 16-bit range (ties go to even: 32 767.5 becomes 32 768).
+    for (int i = 0; i < 2 * block; i++) clipped_samples += frames[i] >= 32767.5f || frames[i] < -32768.5f;
     convert_to_pcm16(pcm_ring + size_t(b) * size_t(block) * 2, frames, block);
     audio_ring_updated();
     next_block = b + 1 >= blocks_per_ring ? 0 : b + 1;
@@ -87,6 +98,7 @@ static bool start_rings(Song* song) {
     auto address = reinterpret_cast<uintptr_t>(mix_storage);
     mix_ring = reinterpret_cast<float*>((address + 15) & ~uintptr_t(15));
     reset_replay(song);
+    clipped_samples = 0;
     current_song = song;
     for (auto& mark : marks) mark.store(0, std::memory_order_relaxed);
     next_block = 0;

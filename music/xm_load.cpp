@@ -69,7 +69,7 @@ static void clean_envelope(EnvelopePoint* points, uint8_t& count, uint8_t& susta
             count = uint8_t(i);
             break;
         }
-    if (count < 2) type = 0;
+    if (count < 1) type = 0;   // one point holds its value (FastTracker 2); none is no envelope
     uint8_t last = count ? uint8_t(count - 1) : 0;
     if (sustain > last) sustain = last;
     if (loop_start > last) loop_start = last;
@@ -164,12 +164,12 @@ static bool read_sample_headers(ModuleFile* f, Instrument* ins, int count, uint3
 
         if (int64_t(length) > file_size + max_missing_sample_bytes) return fail("sample larger than the file");
         file_bytes[s] = length;
-        smp->loop_mode = 1;
+        smp->loop_mode = loop_none;
         smp->bits = 8;
-        if (type & 1) smp->loop_mode = 2;
-        if (type & 2) smp->loop_mode = 4;
+        if (type & 1) smp->loop_mode = loop_forward;
+        if (type & 2) smp->loop_mode = loop_ping_pong;
         if (type & 16) smp->bits = 16;
-        if (smp->loop_mode == 1) {
+        if (smp->loop_mode == loop_none) {
             loop_start = 0;
             loop_length = length;
         }
@@ -183,7 +183,7 @@ static bool read_sample_headers(ModuleFile* f, Instrument* ins, int count, uint3
         if (loop_length == 0) {
             loop_start = 0;
             loop_length = length;
-            smp->loop_mode = 1;
+            smp->loop_mode = loop_none;
         }
         smp->length = int32_t(length);
         smp->loop_start = int32_t(loop_start);
@@ -270,8 +270,8 @@ static bool read_sample_data(Song* song, ModuleFile* f, int instrument, Instrume
             smp->bits = 16;
         }
         int32_t end = smp->loop_start + smp->loop_length;
-        if (smp->loop_mode == 2) smp->data[end] = smp->data[smp->loop_start];
-        else if (smp->loop_mode == 4) smp->data[end] = smp->data[end - 1];
+        if (smp->loop_mode == loop_forward) smp->data[end] = smp->data[smp->loop_start];
+        else if (smp->loop_mode == loop_ping_pong) smp->data[end] = smp->data[end - 1];
     }
     return true;
 }

@@ -16,3 +16,5 @@ if ! dpkg -s cmake g++ pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-
         libgtest-dev libbenchmark-dev libpng-dev ffmpeg clang libclang-rt-dev python3-numpy python3-pil \
         go-md2man desktop-file-utils appstream emscripten chromium >/dev/null
 fi
+# xmp and openmpt123: the reference players of bench/xmrender_vs_players.py.
+dpkg -s xmp openmpt123 >/dev/null 2>&1 || { apt-get update -qq && apt-get install -y -qq --no-install-recommends xmp openmpt123 >/dev/null; }

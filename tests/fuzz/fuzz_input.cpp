@@ -50,7 +50,7 @@ static void check_envelope(const EnvelopePoint* points, int count, int sustain, 
     require(count <= 12, "envelope point count", instrument, count);
     for (int i = 0; i < count; i++) require(points[i].y <= 64, "envelope value", instrument, i);
     for (int i = 1; i < count; i++) require(points[i].x > points[i - 1].x, "envelope ticks increase", instrument, i);
-    require(count >= 2 || type == 0, "envelope on with fewer than 2 points", instrument, count);
+    require(count >= 1 || type == 0, "envelope on without points", instrument, count);
     int last = count ? count - 1 : 0;
     require(sustain <= last && loop_start <= last && loop_end <= last, "envelope index", instrument, count);
 }

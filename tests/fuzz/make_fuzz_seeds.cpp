@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
+#include "tests/music/effect_modules.h"
 #include "tests/music/xm_builder.h"
 
 namespace {
@@ -186,9 +188,23 @@ int main(int argc, char** argv) {
         {"many_samples", many_samples()},    {"effects", effects()},           {"wide", wide()},
         {"slow", slow()},                    {"raw_cells", raw_cells()},
     };
-    for (const auto& seed : seeds) {
-        std::vector<uint8_t> bytes = build_xm(seed.spec);
-        std::string path = std::string(argv[1]) + "/" + seed.name + ".xm";
+    std::vector<std::pair<std::string, XmSongSpec>> all;
+    for (const auto& seed : seeds) all.emplace_back(seed.name, seed.spec);
+    // Every per-effect module, its samples cut to 64 frames so that the seed stays small.
+    for (EffectModule m : effect_modules()) {
+        for (XmInstrumentSpec& ins : m.spec.instruments)
+            for (XmSampleSpec& smp : ins.samples) {
+                if (smp.values.size() > 64) smp.values.resize(64);
+                if (smp.loop_type) {
+                    smp.loop_start = 0;
+                    smp.loop_length = uint32_t(smp.values.size());
+                }
+            }
+        all.emplace_back("fx_" + m.name, m.spec);
+    }
+    for (const auto& [name, spec] : all) {
+        std::vector<uint8_t> bytes = build_xm(spec);
+        std::string path = std::string(argv[1]) + "/" + name + ".xm";
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
             std::fprintf(stderr, "make_fuzz_seeds: cannot write %s\n", path.c_str());

@@ -1,6 +1,7 @@
 // The replay sequencer: tempo, pitch, effects, envelopes and voice updates.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 #include "music/player_internal.h"
 #include "tests/music/xm_builder.h"
 
@@ -93,13 +94,20 @@ TEST(Sequencer, PitchIsClampedForOutOfRangeNotes) {
 }
 
 TEST(Sequencer, ArpeggioCyclesPerTick) {
-    Replay r(song_with({cell(49, 1, 0, 0, 0x37)}));
-    ASSERT_NE(r.song, nullptr);
-    const int expected[6] = {0, 3, 7, 0, 3, 7};
-    for (int t = 0; t < 6; t++) {
-        r.ticks(1);
-        EXPECT_EQ(r.ch(0).period_offset, expected[t] * 64) << "tick " << t;
-        EXPECT_NEAR(voice_hz(r.ch(0).voice), 8363.0 * std::exp2(expected[t] / 12.0), 2.0) << "tick " << t;
+    // FastTracker 2's order: the tick counts down from the speed, so at speed 6 the ticks
+    // after the first play + y, + x, base, + y, + x; at speed 5 + x, base, + y, + x; at 3 + y, + x.
+    struct Case { int speed; std::vector<int> semitones; };
+    const Case cases[] = {{6, {0, 7, 3, 0, 7, 3}}, {5, {0, 3, 0, 7, 3}}, {4, {0, 0, 7, 3}}, {3, {0, 7, 3}},
+                          {2, {0, 3}}};
+    for (const Case& c : cases) {
+        Replay r(song_with({cell(49, 1, 0, 0, 0x37)}, 1, 4, c.speed));
+        ASSERT_NE(r.song, nullptr);
+        for (int t = 0; t < c.speed; t++) {
+            r.ticks(1);
+            EXPECT_EQ(r.ch(0).period_offset, c.semitones[size_t(t)] * 64) << "speed " << c.speed << " tick " << t;
+            EXPECT_NEAR(voice_hz(r.ch(0).voice), 8363.0 * std::exp2(c.semitones[size_t(t)] / 12.0), 2.0)
+                << "speed " << c.speed << " tick " << t;
+        }
     }
 }
 
@@ -107,14 +115,16 @@ TEST(Sequencer, AmigaArpeggioRaisesBySemitones) {
     auto spec = song_with({cell(49, 1, 0, 0, 0x0C)});
     spec.flags = 0;
     Replay r(spec);
-    r.ticks(3);   // tick 2: low nibble, 12 semitones
+    r.ticks(2);   // tick 1 at speed 6: the low nibble, 12 semitones
     EXPECT_NEAR(voice_hz(r.ch(0).voice), 16726.0, 2.0);
 }
 
 TEST(Sequencer, VolumeColumnSlides) {
+    // The slides 6x and 7x act on every tick but the first, the fine slides 8x and 9x on the first only.
     struct Case { int volume_column; int speed; int expected; };
     const Case cases[] = {
-        {0x62, 4, 64 - 8}, {0x82, 4, 64 - 2}, {0x72, 4, 64}, {0x10 + 30, 4, 30}, {0x61, 1, 63}, {0x55, 4, 64},
+        {0x62, 4, 64 - 6}, {0x82, 4, 64 - 2}, {0x72, 4, 64}, {0x10 + 30, 4, 30}, {0x61, 1, 64}, {0x55, 4, 64},
+        {0x92, 1, 64},
     };
     for (const Case& c : cases) {
         Replay r(song_with({cell(49, 1, c.volume_column)}, 1, 4, c.speed));
@@ -122,8 +132,10 @@ TEST(Sequencer, VolumeColumnSlides) {
         EXPECT_EQ(r.ch(0).volume, c.expected) << std::hex << c.volume_column;
     }
     Replay up(song_with({cell(49, 1, 0x20), cell(0, 0, 0x73)}, 1, 4, 3));
-    up.ticks(6);
-    EXPECT_EQ(up.ch(0).volume, 16 + 9);
+    up.ticks(4);
+    EXPECT_EQ(up.ch(0).volume, 16);   // row 1, tick 0: no slide yet
+    up.ticks(2);
+    EXPECT_EQ(up.ch(0).volume, 16 + 6);
 }
 
 TEST(Sequencer, PanningSlidesAndEnvelopeFactor) {
@@ -143,24 +155,31 @@ TEST(Sequencer, PanningSlidesAndEnvelopeFactor) {
         EXPECT_EQ(ch.voice->left_target, ch.voice->volume * (255 - c.expected) / 255);
         EXPECT_EQ(ch.voice->right_target, ch.voice->volume * c.expected / 255);
     }
-    // Slid right past 255 by the volume column, then back left by 15: still fully right.
+    // The volume column's slides stop at the right edge (FastTracker 2), and move on the
+    // ticks after the first: back left by 15 on the next row's second tick.
     Replay slide(song_with({cell(49, 1, 0xCF), cell(0, 0, 0xEF), cell(0, 0, 0xDF)}, 1, 4, 6));
     slide.ticks(12);
-    EXPECT_EQ(slide.ch(0).panning, 240 + 6 * 15);
+    EXPECT_EQ(slide.ch(0).panning, 255);
     EXPECT_EQ(slide.ch(0).voice->panning, 255);
     slide.ticks(1);
-    EXPECT_EQ(slide.ch(0).panning, 240 + 5 * 15);
-    EXPECT_EQ(slide.ch(0).voice->panning, 255);
+    EXPECT_EQ(slide.ch(0).panning, 255);
+    slide.ticks(1);
+    EXPECT_EQ(slide.ch(0).panning, 240);
+    EXPECT_EQ(slide.ch(0).voice->panning, 240);
 }
 
 TEST(Sequencer, KeyOffWithAndWithoutEnvelope) {
-    // Without an envelope the note falls silent on the key-off row.
-    Replay plain(song_with({cell(49, 1), cell(97)}, 1, 4, 2));
+    // Without an envelope the note falls silent on the key-off row: its volume becomes 0
+    // (FastTracker 2), so a later set-volume brings it back.
+    Replay plain(song_with({cell(49, 1), cell(97), cell(0, 0, 0x30)}, 1, 4, 2));
     plain.ticks(2);
     EXPECT_GT(plain.ch(0).voice->volume, 0);
     plain.ticks(1);
-    EXPECT_EQ(plain.ch(0).volume_env.output, 0);
+    EXPECT_EQ(plain.ch(0).volume, 0);
     EXPECT_EQ(plain.ch(0).voice->volume, 0);
+    plain.ticks(2);
+    EXPECT_EQ(plain.ch(0).volume, 32);
+    EXPECT_GT(plain.ch(0).voice->volume, 0);
 
     // With a sustained envelope: held at the sustain point, released by key-off (effect K).
     auto spec = song_with({cell(49, 1), {}, {}, cell(0, 0, 0, 0x14, 0)}, 1, 4, 2);
@@ -262,13 +281,18 @@ TEST(Sequencer, PortamentoAndLegatoKeepTheVoice) {
     EXPECT_EQ(porta.ch(0).period, 4608);
     EXPECT_NEAR(voice_hz(first), 8363.0, 1.0);
 
-    Replay legato(song_with({cell(49, 1), cell(61, 1, 0xF0)}, 1, 4, 1));
-    legato.ticks(1);
+    // The volume column's Mx is a tone portamento too: the voice goes on, the pitch slides
+    // x * 16 * 4 period units a tick towards the note (one octave in 12 ticks at M1).
+    Replay legato(song_with({cell(49, 1), cell(61, 1, 0xF1)}, 1, 4, 2));
+    legato.ticks(2);
     const Voice* voice = legato.ch(0).voice;
     legato.ticks(1);
     EXPECT_EQ(legato.ch(0).voice, voice);
-    EXPECT_EQ(legato.ch(0).period, 3840);
-    EXPECT_NEAR(voice_hz(voice), 16726.0, 2.0);
+    EXPECT_EQ(legato.ch(0).period, 4608);
+    legato.ticks(1);
+    EXPECT_EQ(legato.ch(0).period, 4608 - 64);
+    EXPECT_EQ(legato.ch(0).porta_target, 3840);
+    EXPECT_NEAR(voice_hz(voice), 8363.0 * std::exp2(1.0 / 12.0), 2.0);
 
     // A plain new note restarts in the partner voice and fades the old one out.
     Replay restart(song_with({cell(49, 1), cell(61, 1)}, 1, 4, 1));
@@ -285,7 +309,7 @@ TEST(Sequencer, PortamentoAndLegatoKeepTheVoice) {
 TEST(Sequencer, IgnoredEffectsAndOutOfRangeCells) {
     struct Case { PatternCell c; bool sounds; };
     const Case cases[] = {
-        {cell(49, 1, 0, 8, 0x00), true},   // 8xx: no effect on panning
+        {cell(49, 1, 0, 0x12, 0x40), true},   // I: not an XM effect, no effect on panning
         {cell(150, 1), false},             // notes 98..254 are no note
         {cell(49, 9), false},              // instrument beyond the count: silent
         {cell(49, 1), true},

@@ -247,7 +247,7 @@ TEST(XmLoad, EnvelopesAreKeptInsideTheirPoints) {
     ins.panning_envelope.points = {{0, 32}, {10, 64}, {10, 0}, {30, 10}};   // x stops growing at point 2
     ins.panning_envelope.type = 1;
     XmInstrumentSpec single = synth_instrument(1);
-    single.volume_envelope.points = {{5, 64}, {5, 0}};   // one usable point: envelope off
+    single.volume_envelope.points = {{5, 64}, {5, 0}};   // one usable point: on, it holds its value
     spec.instruments = {ins, single};
     LoadedSong loaded(build_xm(spec));
     ASSERT_NE(loaded.song, nullptr);
@@ -261,7 +261,8 @@ TEST(XmLoad, EnvelopesAreKeptInsideTheirPoints) {
     EXPECT_EQ(a.panning_type, 1);
     const Instrument& b = loaded.song->instruments[1];
     EXPECT_EQ(b.volume_points, 1);
-    EXPECT_EQ(b.volume_type, 0);
+    EXPECT_EQ(b.volume_type, 3);
+    EXPECT_EQ(b.volume_envelope[0].y, 64);
 }
 
 TEST(XmLoad, HeaderValuesAreBounded) {

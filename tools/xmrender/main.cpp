@@ -1,9 +1,10 @@
 // xmrender: renders an XM module to a 16-bit stereo WAV file with the player's own
 // loader, sequencer and mixer, without an audio device.
-//   xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]     (--help, --version)
-// Without --seconds the song is rendered once through: until the order index wraps
-// to the restart position (at most one hour). Ctrl-C or SIGTERM stops the render,
-// removes the partial file and exits with 1.
+//   xmrender IN.xm OUT.wav [--seconds S] [--rate HZ] [--gain DB]     (--help, --version)
+// Without --seconds the song is rendered once through: until it runs past its order
+// list or comes back to an order and row it has already played (at most one hour).
+// The summary line counts the left and right values that clipped. Ctrl-C or SIGTERM
+// stops the render, removes the partial file and exits with 1.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -56,17 +57,19 @@ static bool input_readable(const char* path) {
     return true;
 }
 
-static const char* const usage_line = "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ]\n";
+static const char* const usage_line = "usage: xmrender IN.xm OUT.wav [--seconds S] [--rate HZ] [--gain DB]\n";
 
 static const char* const help_text =
     "       xmrender --help | --version\n"
     "\n"
     "Renders an XM module to a 16-bit stereo WAV file with the demo's own player,\n"
     "without a sound card. Without --seconds the song plays once through, until it\n"
-    "loops back (at most one hour).\n"
+    "runs past its order list or comes back to a row it has played (at most one hour).\n"
     "\n"
     "  --seconds S   render S seconds (above 0, at most 36000)\n"
     "  --rate HZ     mixing rate, 8000 to 192000 Hz (default 44100)\n"
+    "  --gain DB     scale the mix by DB decibels, -60 to 24 (default 0), before the\n"
+    "                16-bit conversion; the summary line counts the values that clipped\n"
     "  --help        this text\n"
     "  --version     print the name, version and source commit\n"
     "\n"
@@ -93,6 +96,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     double seconds = -1.0;
     long rate = 44100;
+    double gain_db = 0.0;
     for (int i = 3; i < argc; i++) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -106,6 +110,13 @@ int main(int argc, char** argv) {
             rate = std::strtol(argv[++i], &end, 10);
             if (*end || rate < 8000 || rate > 192000) {
                 std::fprintf(stderr, "xmrender: --rate must be between 8000 and 192000 Hz\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--gain") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            gain_db = std::strtod(argv[++i], &end);
+            if (*end || end == argv[i] || !(gain_db >= -60.0 && gain_db <= 24.0)) {
+                std::fprintf(stderr, "xmrender: --gain must be a number of decibels from -60 to 24\n");
                 return 2;
             }
         } else {
@@ -122,6 +133,7 @@ int main(int argc, char** argv) {
     platform_catch_stop_requests(nullptr);   // the render loop polls platform_stop_request
     player_set_file_callbacks(file_open, file_close, file_read, file_seek, file_tell);
     player_set_output_format(uint32_t(rate));
+    player_set_output_gain(gain_db == 0.0 ? 1.0f : float(std::pow(10.0, gain_db / 20.0)));
     if (!input_readable(argv[1])) return 1;
     Song* song = player_load(argv[1], nullptr);
     if (!song) {
@@ -167,6 +179,7 @@ int main(int argc, char** argv) {
         frames += take;
         if (seconds <= 0.0 && song->wrap_count > 0) break;
     }
+    const uint64_t clipped = player_clipped_samples();
     player_free(song);
     if (const char* stop = platform_stop_request()) {
         wav_abandon(wav);
@@ -178,6 +191,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xmrender: %s\n", wav_error(wav).c_str());
         return 1;
     }
-    std::printf("%s: %.2f s at %ld Hz\n", argv[2], double(frames) / double(rate), rate);
+    std::printf("%s: %.2f s at %ld Hz, %llu samples clipped\n", argv[2], double(frames) / double(rate), rate,
+                static_cast<unsigned long long>(clipped));
     return 0;
 }
