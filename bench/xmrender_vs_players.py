@@ -2,7 +2,7 @@
 closely it plays the per-effect modules, and how fast it renders. A player that is not
 installed is skipped (scripts/setup.sh installs both).
 
-    /usr/bin/python3 bench/xmrender_vs_players.py [--build DIR] [--runs N] [--no-speed] [MORE.xm ...]
+    /usr/bin/python3 bench/xmrender_vs_players.py [--build DIR] [--runs N] [--no-speed] [--work DIR] [MORE.xm ...]
 
 Sound. Every per-effect module (written with its control, the same module with its effect
 stripped, by DIR/music/make_effect_xms) is rendered by the three players; the measure is the
@@ -168,6 +168,10 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--no-speed", action="store_true", help="only the comparison of the sound")
+    ap.add_argument("--work", default="/dev/shm" if os.path.isdir("/dev/shm") else None,
+                    help="folder for the renders (default: RAM-backed /dev/shm where there is one, so that "
+                         "the flushes of a busy disk, which xmrender waits for and the others do not, do not "
+                         "decide a 2-second module's time)")
     ap.add_argument("modules", nargs="*")
     args = ap.parse_args()
     xmrender = os.path.join(args.build, "xmrender")
@@ -180,7 +184,7 @@ def main():
     for p in PEERS:
         if p not in peers:
             print(f"{p} is not installed: skipped (apt-get install {p})")
-    with tempfile.TemporaryDirectory() as work:
+    with tempfile.TemporaryDirectory(dir=args.work) as work:
         effect_dir = os.path.join(work, "effects")
         os.mkdir(effect_dir)
         listing = subprocess.run([make_effects, effect_dir], check=True, capture_output=True, text=True).stdout

@@ -12,7 +12,11 @@ void player_stream_poll(); // one poll of the streaming loop (virtual clock: mai
 void music_frame_poll();   // once a frame: mixes on the main thread where no streaming thread runs
 
 void audio_use_virtual_clock(bool on);                 // before music_init
+void audio_set_verbose(bool on);                       // before music_init: the sound libraries' own noise
 void audio_advance(uint32_t frames, int16_t* out);     // virtual clock: frames played
+bool audio_silent();                                   // no sound device, or it was lost: silent, on time
+const char* audio_silent_reason();                     // why (static text)
+void audio_pause(bool on);                             // sound and position stop and go on from the same frame
 
 // Text drawer: one centred terminal-green line with its top at y (640 x 480 screen
 // units); nothing before the loading step that makes the glyphs.

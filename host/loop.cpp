@@ -65,6 +65,13 @@ struct SceneStats { int frames = 0; double total_ms = 0.0; double worst_ms = 0.0
 int current_entry_index = 0;
 double loading_ms = 0.0;  // wall time of the loading phase, fade included
 
+// Sound that never stops the show: without a device it plays silently on time and
+// says so once, on stderr and under the loading bar; Space holds it.
+constexpr const char* no_sound_notice = "no sound device: playing without sound";
+constexpr float no_sound_notice_top = 340.0f;   // screen units, below the warning
+bool silent_told = false;       // the silent show has been announced
+bool pause_pressed = false;     // Space since the last look, from the platform's handler
+
 int timer_start() {
     const uint64_t frequency = platform_counter_frequency();
     if (frequency == 0) return 0;
@@ -107,6 +114,36 @@ void present_frame() {
 }
 
 void pump_messages() { platform_pump_events(); }
+
+void on_pause_key() { pause_pressed = true; }
+
+// Once, when the sound is found missing: at start-up or when the device goes.
+void tell_if_silent(bool at_start) {
+    if (silent_told || !audio_silent()) return;
+    silent_told = true;
+    const char* why = audio_silent_reason();
+    if (at_start)
+        fprintf(stderr, "xmasdemo: %s%s%s%s\n", no_sound_notice, *why ? " (" : "", why, *why ? ")" : "");
+    else
+        fprintf(stderr, "xmasdemo: %s: the show goes on without sound\n", *why ? why : "the sound stopped");
+}
+
+// Space pressed: the sound stops on the frame heard and the picture keeps the last
+// frame shown, until Space again or quit; the frame timer leaves the pause out.
+void hold_while_paused() {
+    if (!pause_pressed) return;
+    pause_pressed = false;
+    if (headless()) return;
+    audio_pause(true);
+    const uint64_t held_from = platform_counter();
+    while (!pause_pressed && !quit_requested()) {
+        platform_sleep_ms(10);
+        pump_messages();
+    }
+    pause_pressed = false;
+    audio_pause(false);
+    timer.mark += platform_counter() - held_from;
+}
 
 bool ask_fullscreen() {
     // A box that cannot be shown at all (no display) is asked once more at most,
@@ -174,6 +211,7 @@ void run_loading_phase(const LoaderTable& loader) {
         if (!gentle_mode())
             for (int i = 0; i < 2; ++i)
                 draw_loading_line(flash_warning_top + flash_warning_pitch * float(i), flash_warning[i]);
+        if (silent_told) draw_loading_line(no_sound_notice_top, no_sound_notice);
         glBlendFunc(GL_ONE, GL_SRC_ALPHA);
         glEnable(GL_BLEND);
         if (done) {
@@ -209,6 +247,7 @@ void show_warning_card() {
         present_frame();
         if (done) break;
     }
+    pause_pressed = false;   // Space that went on from the card holds nothing
 }
 
 void pause_before_playback() {
@@ -267,6 +306,8 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         const auto render_begin = std::chrono::steady_clock::now();
         const double cpu_begin = platform_process_cpu_seconds();
         pump_messages();
+        hold_while_paused();
+        tell_if_silent(false);
         music_frame_poll();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const int row = music_row();
@@ -337,6 +378,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     if (!platform_open_window(screen_width, screen_height, fullscreen, window_title))
         return startup_failed("no window or no OpenGL context");
     platform_set_quit_handler(request_quit);
+    platform_set_pause_handler(on_pause_key);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -350,7 +392,9 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     int entry_count = 0;
     SceneEntry* scenes = build_scene_table(show, &entry_count);
     if (!scenes || entry_count == 0) return startup_failed("cannot build the scene table");
+    audio_set_verbose(options.verbose);
     if (!music_init()) return startup_failed("cannot start the music");
+    tell_if_silent(true);
     if (!init_gl_helpers()) return startup_failed("cannot make the shared GL helpers");
     use_particle_buffer(options.sprite_buffer);
     if (!capture_start(options)) return startup_failed("cannot start the capture");

@@ -12,13 +12,14 @@
 namespace {
 
 const char* usage_text =
-    "usage: xmasdemo [--windowed | --fullscreen] [--gentle]\n"
+    "usage: xmasdemo [--windowed | --fullscreen] [--gentle] [--verbose]\n"
     "       xmasdemo --capture FILE.mp4 [--gentle] [--fps N] [--name-seed N]\n"
     "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--gentle] [--fps N] [--name-seed N]\n"
     "       xmasdemo --bench [--fps N]\n"
     "\n"
     "With no option the demo asks whether to run full screen and plays in a window;\n"
-    "Escape or closing the window ends it.\n"
+    "Escape or closing the window ends it; Space pauses and resumes it. Without a\n"
+    "sound device it plays silently, on time.\n"
     "\n"
     "PHOTOSENSITIVITY WARNING: this show has fast flashing patterns that can trigger\n"
     "seizures in people with photosensitive epilepsy: the ring tunnel, the sliding\n"
@@ -51,6 +52,8 @@ const char* usage_text =
     "                   the wall of fire's where no ground cuts it) at reduced\n"
     "                   resolution off screen (on) or all directly (off);\n"
     "                   by default on with software OpenGL drivers\n"
+    "  --verbose        let the sound libraries print their own diagnostics (ALSA's\n"
+    "                   complaints about missing cards, for example)\n"
     "  --help           this text\n"
     "  --version        print the name, version and source commit\n"
     "\n"
@@ -119,6 +122,8 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
             options->fullscreen = 1;
         } else if (!strcmp(a, "--gentle")) {
             options->gentle = true;
+        } else if (!strcmp(a, "--verbose")) {
+            options->verbose = true;
         } else if (!strcmp(a, "--capture")) {
             const char* v = value(a);
             if (!v) return fail("--capture needs a file name", nullptr, exit_code);

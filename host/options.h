@@ -23,6 +23,7 @@ struct DemoOptions {
     std::vector<ShotRequest> shots;  // sorted: loading frames first, then by position
     int fps = 60;                    // frames per second of the virtual clock
     bool gentle = false;             // play the calmer version (no flashing over large areas)
+    bool verbose = false;            // let the sound libraries' own diagnostics through
     int sprite_buffer = -1;          // soft sprites at reduced resolution: 1 on, 0 off, -1 by driver
     bool name_seed_set = false;
     uint32_t name_seed = 0;

@@ -1,15 +1,16 @@
 // The audio device on wave-out: the caller's ring is one looping wave header
 // (begin and end of loop on the same header, endless loop count), so the device
 // reads the ring itself and the player refills each block behind the play
-// position. Who writes what:
-//   device, header, ring, ring_frames - main thread
-//   playing                           - main thread
-//   position_high                     - any thread calling audio_position_bytes
-//                                       (compare-and-swap keeps it monotonic)
-//   virtual_frames                    - audio_advance on the virtual clock
+// position, which wave-out reports as the frame being played: nothing of the
+// ring is queued beyond it. Who writes what:
+//   device, header, is_open         - main thread
+//   last_position                   - any thread calling audio_position_bytes
+//                                     (compare-and-swap keeps it monotonic)
+// The play clock (platform/audio_clock.h) holds the ring, the pause and the
+// silent clock that takes over when no device opens or the device fails.
 #include "platform/audio.h"
+#include "platform/audio_clock.h"
 #include "platform/byte_count.h"
-#include "platform/ring_copy.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -18,16 +19,11 @@
 #include <cstdio>
 #include <cstring>
 
-static bool use_virtual_clock;
 static bool is_open;
 static HWAVEOUT device;
 static WAVEHDR header;
 static bool header_prepared;
-static const int16_t* ring;
-static uint32_t ring_frames;
-static std::atomic<bool> playing;
 static std::atomic<uint64_t> last_position;    // bytes, 64-bit extension of the device's count
-static std::atomic<uint64_t> virtual_frames;   // frames played on the virtual clock
 
 static const char* wave_error_text(MMRESULT result) {
     switch (result) {
@@ -56,13 +52,27 @@ static void release_header() {
     header_prepared = false;
 }
 
-void audio_use_virtual_clock(bool on) { use_virtual_clock = on; }
+static uint64_t now_us() {
+    LARGE_INTEGER count{}, frequency{};
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return uint64_t(double(count.QuadPart) * 1e6 / double(frequency.QuadPart));
+}
 
-bool audio_virtual_clock() { return use_virtual_clock; }
+// The device failed: the show goes on silently from the frame last heard.
+static void lose_device(MMRESULT result) {
+    char why[120];
+    snprintf(why, sizeof why, "the sound device failed: %s", wave_error_text(result));
+    clock_lose_device(now_us(), last_position.load(std::memory_order_acquire) / 4, why);
+}
+
+void audio_set_verbose(bool) {}  // wave-out prints nothing of its own
 
 bool audio_open(uint32_t rate) {
     audio_close();
-    if (use_virtual_clock) {
+    if (rate == 0) return false;
+    if (audio_virtual_clock()) {
+        clock_open(rate, ClockSource::virtual_frames, nullptr);
         is_open = true;
         return true;
     }
@@ -76,31 +86,32 @@ bool audio_open(uint32_t rate) {
     format.cbSize = 0;
     const MMRESULT result = waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
     if (result != MMSYSERR_NOERROR) {
-        fprintf(stderr, "xmasdemo: no audio device: %s\n", wave_error_text(result));
         device = nullptr;
-        return false;
+        clock_open(rate, ClockSource::silent, wave_error_text(result));
+    } else {
+        clock_open(rate, ClockSource::device, nullptr);
     }
     is_open = true;
     return true;
 }
 
-void audio_start_loop(const int16_t* new_ring, uint32_t frames) {
+void audio_start_loop(const int16_t* ring, uint32_t frames) {
     if (!is_open) return;
     audio_reset();
-    ring = new_ring;
-    ring_frames = frames;
     last_position.store(0, std::memory_order_release);
-    virtual_frames.store(0, std::memory_order_release);
-    playing.store(true, std::memory_order_release);
+    clock_start_loop(ring, frames, now_us());
     if (!device || !ring || frames == 0) return;
     header = WAVEHDR{};
     header.lpData = reinterpret_cast<LPSTR>(const_cast<int16_t*>(ring));
     header.dwBufferLength = DWORD(frames) * 4;
     header.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
     header.dwLoops = 0xFFFFFFFFu;  // endless
-    if (waveOutPrepareHeader(device, &header, sizeof header) != MMSYSERR_NOERROR) return;
-    header_prepared = true;
-    waveOutWrite(device, &header, sizeof header);
+    MMRESULT result = waveOutPrepareHeader(device, &header, sizeof header);
+    if (result == MMSYSERR_NOERROR) {
+        header_prepared = true;
+        result = waveOutWrite(device, &header, sizeof header);
+    }
+    if (result != MMSYSERR_NOERROR) lose_device(result);
 }
 
 // The device reads the ring's memory directly; the fence orders the caller's writes
@@ -108,25 +119,38 @@ void audio_start_loop(const int16_t* new_ring, uint32_t frames) {
 void audio_ring_updated() { std::atomic_thread_fence(std::memory_order_release); }
 
 uint64_t audio_position_bytes() {
-    if (!playing.load(std::memory_order_acquire)) return 0;
-    if (!device) return virtual_frames.load(std::memory_order_acquire) * 4;
+    if (!clock_playing()) return 0;
+    const uint64_t now = now_us();
+    if (clock_source() != ClockSource::device) return clock_position(now, 0) * 4;
     MMTIME time{};
     time.wType = TIME_BYTES;
-    if (waveOutGetPosition(device, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_BYTES)
-        return last_position.load(std::memory_order_acquire);
-    return extend_position(time.u.cb);
+    const MMRESULT result = waveOutGetPosition(device, &time, sizeof time);
+    if (result != MMSYSERR_NOERROR) {
+        lose_device(result);
+        return clock_position(now, 0) * 4;
+    }
+    const uint64_t bytes = time.wType == TIME_BYTES ? extend_position(time.u.cb) : last_position.load();
+    return clock_position(now, heard_frames(bytes / 4, 0, 0, 0)) * 4;
+}
+
+void audio_pause(bool on) {
+    if (on == clock_paused()) return;
+    const uint64_t heard = last_position.load(std::memory_order_acquire) / 4;
+    if (device && clock_source() == ClockSource::device) {
+        // The device stops on the frame it plays and goes on from the same one.
+        const MMRESULT result = on ? waveOutPause(device) : waveOutRestart(device);
+        if (result != MMSYSERR_NOERROR) lose_device(result);
+    }
+    clock_pause(on, now_us(), heard);
 }
 
 void audio_reset() {
-    playing.store(false, std::memory_order_release);
+    clock_stop();
     if (device) {
         waveOutReset(device);  // returns the header and sets the count back to 0
         release_header();
     }
-    ring = nullptr;
-    ring_frames = 0;
     last_position.store(0, std::memory_order_release);
-    virtual_frames.store(0, std::memory_order_release);
 }
 
 void audio_close() {
@@ -136,18 +160,4 @@ void audio_close() {
         device = nullptr;
     }
     is_open = false;
-}
-
-void audio_advance(uint32_t frames, int16_t* out) {
-    if (device) return;
-    const bool has_ring = playing.load(std::memory_order_acquire) && ring && ring_frames > 0;
-    const uint64_t position = virtual_frames.load(std::memory_order_relaxed);
-    if (out) {
-        if (!has_ring) {
-            std::memset(out, 0, size_t(frames) * 4);
-        } else {
-            copy_ring_frames(ring, ring_frames, position, out, frames);
-        }
-    }
-    if (has_ring) virtual_frames.store(position + frames, std::memory_order_release);
 }

@@ -43,6 +43,8 @@ void* platform_gl_proc_address(const char* name);  // driver entry point or null
 // callback installed here (called on the main thread inside this function).
 void platform_pump_events();
 void platform_set_quit_handler(void (*on_quit)());
+// Space key-down (not its auto-repeat) raises this one, in the same way.
+void platform_set_pause_handler(void (*on_pause)());
 // Key presses (any key but Escape, repeats not counted) and mouse-button presses that
 // platform_pump_events has seen so far in the window; 0 in headless runs.
 [[nodiscard]] uint64_t platform_input_presses();

@@ -22,6 +22,7 @@ struct PlatformState {
     bool headless = false;                 // invisible surface, no input
     bool video_ready = false;              // SDL video subsystem initialised
     void (*on_quit)() = nullptr;           // raised by Escape and window close
+    void (*on_pause)() = nullptr;          // raised by Space
     bool virtual_clock = false;
     uint64_t virtual_frequency = 0;        // ticks per second on the virtual clock
     uint64_t virtual_counter = 0;          // ticks; moves only when told
@@ -218,6 +219,7 @@ void* platform_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(
 #endif
 
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
+void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
 
 void platform_pump_events() {
     if (!platform.video_ready) return;
@@ -227,6 +229,8 @@ void platform_pump_events() {
                     (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
                     event.type == SDL_QUIT;
         if (quit && platform.on_quit) platform.on_quit();
+        const bool pause = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_SPACE && !event.key.repeat;
+        if (pause && platform.on_pause) platform.on_pause();
         if ((event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym != SDLK_ESCAPE) ||
             event.type == SDL_MOUSEBUTTONDOWN)
             ++input_presses;

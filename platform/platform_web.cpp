@@ -27,6 +27,8 @@ struct PlatformState {
     double frame_rate = 0.0;               // Hz of the page's animation frames; 0 when unknown
     void (*on_quit)() = nullptr;           // raised by Escape
     bool quit_pending = false;             // Escape seen since the last pump
+    void (*on_pause)() = nullptr;          // raised by Space
+    int pause_pending = 0;                 // Space presses since the last pump
     bool virtual_clock = false;
     uint64_t virtual_frequency = 0;        // ticks per second on the virtual clock
     uint64_t virtual_counter = 0;          // ticks; moves only when told
@@ -35,10 +37,36 @@ PlatformState platform;
 uint64_t input_presses = 0;   // keys but Escape and mouse buttons seen on the page
 
 // Resumes when the browser next paints: one step of the show per animation frame.
+// A hidden page shows nothing: the step waits until the page is shown again.
 // Module.demoFrames counts the frames presented (the page's tests read it).
 EM_ASYNC_JS(void, wait_for_animation_frame, (), {
     Module.demoFrames = (Module.demoFrames || 0) + 1;
     await new Promise(function(resume) { requestAnimationFrame(function() { resume(); }); });
+    while (document.hidden)
+        await new Promise(function(resume) {
+            document.addEventListener("visibilitychange", resume, { once: true });
+        });
+});
+
+// The page's clock stops while the page is hidden, so that the show goes on from
+// where it was, with no jump in its motion: milliseconds shown, not counting the
+// hidden ones.
+EM_JS(void, watch_hidden_time, (), {
+    Module.demoHidden = { total: 0, since: document.hidden ? performance.now() : -1 };
+    document.addEventListener("visibilitychange", function() {
+        var h = Module.demoHidden, now = performance.now();
+        if (document.hidden && h.since < 0) h.since = now;
+        if (!document.hidden && h.since >= 0) {
+            h.total += now - h.since;
+            h.since = -1;
+        }
+    });
+});
+
+EM_JS(double, shown_ms, (), {
+    var h = Module.demoHidden, now = performance.now();
+    if (!h) return now;
+    return now - h.total - (h.since >= 0 ? now - h.since : 0);
 });
 
 // The display's frame rate in Hz from the median of a few animation-frame
@@ -66,6 +94,12 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
         return EM_TRUE;
     }
     if (!event->repeat) ++input_presses;
+    if (!strcmp(event->key, " ")) {
+        // The key that starts the sound (the page waits for one) pauses nothing.
+        const bool starts_sound = EM_ASM_INT({ return Module.demoAwaitingGesture ? 1 : 0; }) != 0;
+        if (!event->repeat && !starts_sound) ++platform.pause_pending;
+        return EM_TRUE;  // the page does not scroll
+    }
     if (!strcmp(event->key, "f") || !strcmp(event->key, "F")) {
         // Browsers allow full screen only inside a user's event: deferred into this one.
         EmscriptenFullscreenStrategy strategy{};
@@ -131,6 +165,7 @@ bool platform_open_window(int width, int height, bool, const char*) {
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,
                                              on_fullscreen_change);
     glViewport(0, 0, width, height);
+    watch_hidden_time();
     // The frame pacing waits for one frame period after each animation frame: a
     // period 2% short of the measured one never makes it miss the next frame.
     if (!platform.headless) platform.frame_rate = measure_frame_rate() * 1.02;
@@ -163,6 +198,7 @@ void platform_close_window() {
 void* platform_gl_proc_address(const char* name) { return platform_layer_proc_address(name); }
 
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
+void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
 
 uint64_t platform_input_presses() { return input_presses; }
 
@@ -172,10 +208,12 @@ void platform_pump_events() {
         platform.quit_pending = false;
         platform.on_quit();
     }
+    for (; platform.pause_pending > 0; --platform.pause_pending)
+        if (platform.on_pause) platform.on_pause();
 }
 
 uint64_t platform_counter() {
-    return platform.virtual_clock ? platform.virtual_counter : uint64_t(emscripten_get_now() * 1000.0);
+    return platform.virtual_clock ? platform.virtual_counter : uint64_t(shown_ms() * 1000.0);
 }
 
 uint64_t platform_counter_frequency() {

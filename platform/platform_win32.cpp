@@ -24,6 +24,7 @@ struct PlatformState {
     bool fullscreen = false;               // true only when the display really switched
     bool headless = false;                 // no boxes, never full screen, never waits for vblank
     void (*on_quit)() = nullptr;           // raised by Escape and window close
+    void (*on_pause)() = nullptr;          // raised by Space
     bool virtual_clock = false;
     uint64_t virtual_frequency = 0;        // ticks per second on the virtual clock
     uint64_t virtual_counter = 0;          // ticks; moves only when told
@@ -54,7 +55,9 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     switch (message) {
     case WM_KEYDOWN:
         if (wparam == VK_ESCAPE) raise_quit();
-        else if (!(lparam & (1 << 30))) ++input_presses;   // bit 30: the key was down already
+        else if (!(lparam & (1 << 30))) ++input_presses;
+        // Bit 30 of lparam: the key was already down (auto-repeat).
+        if (wparam == VK_SPACE && (lparam & (1 << 30)) == 0 && platform.on_pause) platform.on_pause();
         break;
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
         ++input_presses;
@@ -255,6 +258,7 @@ void* platform_gl_proc_address(const char* name) {
 }
 
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
+void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
 
 uint64_t platform_input_presses() { return input_presses; }
 

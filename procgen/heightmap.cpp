@@ -1,5 +1,7 @@
 // Midpoint displacement over a wrapping 256 x 256 square: rows and columns are
 // split between their end values, squares get the plain average of their corners.
+// A valley can then be pressed into a finished map without touching the sequence.
+#include <algorithm>
 #include <cstdint>
 
 #include "core/random.h"
@@ -67,4 +69,20 @@ void make_height_map(HeightMap& map, uint32_t seed, int roughness) {
     subdivide_row(map, roughness, 0, 0, 256);
     subdivide_column(map, roughness, 0, 0, 256);
     subdivide_square(map, roughness, 0, 0, 256, 256);
+}
+
+void shape_valley(HeightMap& map, const Valley& valley) {
+    for (int c = 0; c < 256; ++c) {
+        // Wrapped distance in columns, 0 .. 128.
+        const int around = (c - valley.column) & 255;
+        const int d = around > 128 ? 256 - around : around;
+        const int64_t beyond = d > valley.half_width ? d - valley.half_width : 0;
+        const int64_t knee = std::max<int64_t>(0, valley.knee + int64_t(valley.slope) * beyond);
+        if (knee >= 255 || valley.give <= 0) continue;
+        for (int y = 0; y < 256; ++y) {
+            uint8_t& h = at(map, c, y);
+            const int64_t over = int64_t(h) - knee;
+            if (over > 0) h = uint8_t(knee + over * valley.give / (over + valley.give));
+        }
+    }
 }

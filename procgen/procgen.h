@@ -22,6 +22,14 @@ void make_height_map(HeightMap& map, uint32_t seed, int roughness);
 void subdivide_row(HeightMap& map, int roughness, int y, int x0, int x1);     // fills (x0, x1) of row y
 void subdivide_column(HeightMap& map, int roughness, int x, int y0, int y1);  // fills (y0, y1) of column x
 void subdivide_square(HeightMap& map, int roughness, int x0, int y0, int x1, int y1);  // inside the square
+// A valley along one column: a cell d columns from `column` (wrapping) has the knee
+// k = knee + slope * max(0, d - half_width); a height h above it becomes
+// k + (h - k) * give / (h - k + give), smooth and order-keeping, below k + give. No draw.
+struct Valley {
+    int column, half_width;  // map columns
+    int knee, slope, give;   // map heights (bytes), slope per column
+};
+void shape_valley(HeightMap& map, const Valley& valley);
 
 // ---- Rotational fur filter and alpha-weighted mipmaps ---------------------------------
 // Pixels are 32-bit words: red bits 0-7, green 8-15, blue 16-23, alpha 24-31 (bytes

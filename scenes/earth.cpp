@@ -22,6 +22,11 @@ double time_origin = 0.0;
 // Surface points as (a, b) degrees: polar angle a + 90 from +z, azimuth b + 180 from +x.
 constexpr double lookout_a = -70.0, lookout_b = 90.0;   // 70 N, 90 E
 
+// Degrees a second the globe turns eastward about its pole in the orbit flight: the
+// real day's turn cannot be seen, and once the camera and the furniture have settled
+// the globe's turn is what keeps the picture alive while the music plays.
+constexpr double orbit_turn_rate = 4.0;
+
 void surface_direction(double a, double b, double out[3]) {
     const double theta = (a + 90.0) * pi / 180.0, phi = (b + 180.0) * pi / 180.0;
     out[0] = std::sin(theta) * std::cos(phi);
@@ -54,6 +59,8 @@ double camera_rise_height(double t) {
     // A parabola whose top, -0.5R at 5 s, is reached with zero slope.
     return t < 5.0 ? t * (earth_radius - t * earth_radius / 10.0) - 3.0 * earth_radius : -0.5 * earth_radius;
 }
+
+double orbit_earth_turn(double t) { return orbit_turn_rate * t; }
 
 void camera_rise(double t) {
     glMatrixMode(GL_MODELVIEW);
@@ -113,7 +120,11 @@ int layer_earth_orbit(int order, int, int scene_start, int time_ms, int) {
     set_planet_lights();
     draw_sun_glare();
     glPopMatrix();
+    // The lights are fixed by now: only the globe turns under them.
+    glPushMatrix();
+    glRotated(orbit_earth_turn(t), 0.0, 0.0, 1.0);
     draw_planet(t);
+    glPopMatrix();
     glPopAttrib();
     return 0;
 }

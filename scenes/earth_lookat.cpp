@@ -14,6 +14,10 @@ namespace {
 constexpr double rocket_speed = 13.88888888888889;   // units/s away from the viewer
 constexpr double rocket_start = -10.0;                // starts 10 units behind the viewer
 constexpr double day_phase = -0.125;
+// The hull passes within a unit or two of the eye: little glow of its own, the sun a
+// little softer, a highlight that moves across its flat fins with the eye and a lamp at
+// the eye that shades them by their angle and distance, so its shape reads.
+constexpr RocketHullTone lookat_hull_tone = {0.15f, 0.8f, true, 4.0f};
 }  // namespace
 
 int layer_earth_lookat(int, int, int scene_start, int time_ms, int) {
@@ -51,8 +55,12 @@ int layer_earth_lookat(int, int, int scene_start, int time_ms, int) {
     float sun[4];
     glGetLightfv(GL_LIGHT0, GL_POSITION, sun);
     set_rocket_key_light(sun);
+    set_rocket_hull_tone(&lookat_hull_tone);
+    set_rocket_reflection(reflection_texture());
     glTranslatef(-2.0f, 2.5f, 0.0f);
     draw_rocket(time_ms, rocket_speed, rocket_start);
+    set_rocket_reflection(-1);
+    set_rocket_hull_tone(nullptr);
     set_rocket_key_light(nullptr);
     glPopAttrib();
     return 0;

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/curves.h"
@@ -17,6 +18,7 @@ namespace {
 
 int furniture_first_ms = -1;   // time_ms of the furniture's first frame; -1 until then
 int silo_first_ms = -1;        // time_ms of the silo's first frame; -1 until then
+int launcher_first_ms = -1;    // time_ms of the launcher scene's first frame; -1 until then
 float silo_approach = 0;       // units the viewer has moved toward the silo's axis, up to 80
 float silo_seconds = 0;        // frame time summed since the silo's first frame, s
 float rocket_height = 0;       // units the rocket has climbed: 2 t + 2 t^2 after t s
@@ -24,6 +26,10 @@ float rocket_height = 0;       // units the rocket has climbed: 2 t + 2 t^2 afte
 constexpr double aspect = 1.3333333730697632;   // 4 / 3 as the single-precision value
 constexpr float launcher_travel = 2.4f;         // launcher offset units per curve-10 unit
 constexpr float pad_level = -18.0f;             // y of the silo pad's rings
+// The launcher never stands quite still: it rocks about the view axis, up to this many
+// degrees either way, once per sway period; the chrome's reflections sweep with it.
+constexpr float launcher_sway_degrees = 1.5f;
+constexpr float launcher_sway_period = 2.8f;    // s
 
 // The screen pictures' set-up: 640 x 480 with y downward, textured, alpha-blended, and
 // white so that each picture keeps its own colours whatever was drawn before.
@@ -69,16 +75,14 @@ void draw_ring_and_flaps(float height, float width) {
         glVertex3f(6 * c2, 32, 6 * s2);
         glVertex3f(6 * c2, 0, 6 * s2);
     }
-    // The flaps are wound to face -x, the side the viewer sees; their normal agrees.
-    glNormal3f(-1, 0, 0);
-    glVertex3f(6, height, 0);
-    glVertex3f(6, 0, 0);
-    glVertex3f(6, 0, width);
-    glVertex3f(6, height, width);
-    glVertex3f(6, height, -width);
-    glVertex3f(6, 0, -width);
-    glVertex3f(6, 0, 0);
-    glVertex3f(6, height, 0);
+    FlapVertex flap[flap_vertex_count];
+    for (int side = 0; side < 2; ++side) {
+        launcher_flap_quads(height, width, side, flap);
+        for (const FlapVertex& v : flap) {
+            glNormal3f(v.nx, v.ny, v.nz);
+            glVertex3f(v.x, v.y, v.z);
+        }
+    }
     glEnd();
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
@@ -86,6 +90,27 @@ void draw_ring_and_flaps(float height, float width) {
 }
 
 }  // namespace
+
+void launcher_flap_quads(float height, float width, int side, FlapVertex* out) {
+    // Side 0 spans z = 0 .. width, side 1 z = -width .. 0; each quad runs (top, near
+    // edge), (bottom, near edge), (bottom, far edge), (top, far edge), wound to face -x.
+    const float z0 = side == 0 ? 0.0f : -width;
+    constexpr float bulge = 0.6f;   // tangent of the normals' tilt at the flap's edges
+    auto corner = [&](int i, int j) {
+        const float u = float(j) / flap_cells, v = float(i) / flap_cells;
+        const float ny = bulge * (2 * v - 1), nz = bulge * (2 * u - 1);
+        const float len = std::sqrt(1 + ny * ny + nz * nz);
+        return FlapVertex{-1 / len, ny / len, nz / len, 6.0f, height * v, z0 + width * u};
+    };
+    int n = 0;
+    for (int i = 0; i < flap_cells; ++i)
+        for (int j = 0; j < flap_cells; ++j) {
+            out[n++] = corner(i + 1, j);
+            out[n++] = corner(i, j);
+            out[n++] = corner(i, j + 1);
+            out[n++] = corner(i + 1, j + 1);
+        }
+}
 
 int layer_furniture_drop(int, int, int, int time_ms, int) {
     if (furniture_first_ms < 0) furniture_first_ms = time_ms;
@@ -104,7 +129,12 @@ int layer_furniture_drop(int, int, int, int time_ms, int) {
     return 0;
 }
 
+float launcher_sway(float seconds) {
+    return launcher_sway_degrees * std::sin(seconds * (6.2831853f / launcher_sway_period));
+}
+
 int layer_rocket_launch(int, int, int, int time_ms, int frame_ms) {
+    if (launcher_first_ms < 0) launcher_first_ms = time_ms;
     const CurvePoint split = *motion_curve_value(8);     // y - 240: sofa halves apart, bolts back
     const CurvePoint slide = *motion_curve_value(10);    // x - 320: the launcher's slide
     const CurvePoint flaps = *motion_curve_value(11);    // the flaps' height and width
@@ -170,6 +200,7 @@ int layer_rocket_launch(int, int, int, int time_ms, int frame_ms) {
     // its 80-unit shaft included, lies off screen to the lower left: it visibly arrives.
     const float b = (slide.x - 320) * launcher_travel;
     glTranslatef(b * 0.17320508f + 20, b * 0.1f, -60);
+    glRotatef(launcher_sway(float((time_ms - launcher_first_ms) * 0.001)), 0, 0, 1);
     glRotatef(90, 0, 1, 0);
     glRotatef(-30, 1, 0, 0);
     glCallList(shaft_list());
@@ -186,17 +217,94 @@ int layer_rocket_launch(int, int, int, int time_ms, int frame_ms) {
     return 0;
 }
 
+namespace {
+
+// The silo's light: floodlights round the pad (at its axis, just above it) lighting the
+// wall warmly from below, and the open hatch's cool sky light falling in from the top.
+constexpr float silo_radius = 128.0f;
+constexpr float silo_half_height = 128.0f;
+constexpr float flood_y = pad_level + 6.0f;        // the floodlights' height
+constexpr float flood_reach = 45.0f;               // units at which the flood is halved
+constexpr float panel_height = 32.0f;              // wall panels, with dark seams between
+constexpr float seam = 1.2f;                       // seam width, units
+// Toward the rocket's key light in eye coordinates: from the right, a little below.
+constexpr float silo_key_light[3] = {0.82f, -0.3f, 0.48f};
+// Little glow of its own and a strong key, so its lit and shaded sides part.
+constexpr RocketHullTone silo_hull_tone = {0.15f, 2.6f, false, 0.0f};
+constexpr int panels_across = 2;                   // panel columns on each of the 8 faces
+
+// Colour of the wall at (x, y, z) on the face with inward normal (nx, nz), before the seams.
+void wall_colour(float x, float y, float z, float nx, float nz, float dim) {
+    const float lx = -x, ly = flood_y - y, lz = -z;
+    const float d = std::sqrt(lx * lx + ly * ly + lz * lz);
+    const float facing = std::max(0.0f, (nx * lx + nz * lz) / d);
+    const float flood = 2.6f * facing / (1.0f + (d / flood_reach) * (d / flood_reach));
+    const float up = std::clamp((y + silo_half_height) / (2 * silo_half_height), 0.0f, 1.0f);
+    const float sky = 0.1f * up * up * up;
+    const float ambient = 0.07f;
+    glColor4f(dim * (ambient + flood * 1.0f + sky * 0.7f), dim * (ambient + flood * 0.82f + sky * 0.8f),
+              dim * (ambient + flood * 0.62f + sky * 1.0f), 1.0f);
+}
+
+// One quad of a wall face from fraction u0 to u1 across it and height y0 to y1, wound to
+// face the axis; dim scales its colour (1 for a panel, less for a seam).
+void wall_quad(const float* c0, const float* c1, float nx, float nz, float u0, float u1, float y0, float y1,
+               float dim) {
+    const float x0 = c0[0] + (c1[0] - c0[0]) * u0, z0 = c0[1] + (c1[1] - c0[1]) * u0;
+    const float x1 = c0[0] + (c1[0] - c0[0]) * u1, z1 = c0[1] + (c1[1] - c0[1]) * u1;
+    glNormal3f(nx, 0, nz);
+    wall_colour(x0, y0, z0, nx, nz, dim);
+    glVertex3f(x0, y0, z0);
+    wall_colour(x1, y0, z1, nx, nz, dim);
+    glVertex3f(x1, y0, z1);
+    wall_colour(x1, y1, z1, nx, nz, dim);
+    glVertex3f(x1, y1, z1);
+    wall_colour(x0, y1, z0, nx, nz, dim);
+    glVertex3f(x0, y1, z0);
+}
+
+GLuint silo_wall = 0;   // display list of the wall, compiled on its first drawing (the loading phase's warm-up)
+
+// The octagonal wall seen from inside: steel panels in rows and columns with dark seams,
+// brightest low down near the pad's floodlights, fading upward. Its light never moves,
+// so it is compiled once.
+void draw_silo_wall() {
+    if (silo_wall != 0) {
+        glCallList(silo_wall);
+        return;
+    }
+    silo_wall = glGenLists(1);
+    glNewList(silo_wall, GL_COMPILE_AND_EXECUTE);
+    const float seam_u = seam / (2 * silo_radius * 0.38268343f);   // a seam across a face's width
+    glBegin(GL_QUADS);
+    for (int f = 0; f < 8; ++f) {
+        // The corners where a gluCylinder of 8 slices, stood upright, has them.
+        const float a0 = float(f) * 0.78539816f, a1 = float(f + 1) * 0.78539816f;
+        const float c0[2] = {silo_radius * std::sin(a0), -silo_radius * std::cos(a0)};
+        const float c1[2] = {silo_radius * std::sin(a1), -silo_radius * std::cos(a1)};
+        const float mid = (a0 + a1) * 0.5f;
+        const float nx = -std::sin(mid), nz = std::cos(mid);
+        for (float y = -silo_half_height; y < silo_half_height; y += panel_height) {
+            const float top = y + panel_height;
+            for (int p = 0; p < panels_across; ++p) {
+                const float u0 = float(p) / panels_across, u1 = float(p + 1) / panels_across;
+                wall_quad(c0, c1, nx, nz, u0, u0 + seam_u, y, top, 0.35f);        // the seam at the panel's left
+                wall_quad(c0, c1, nx, nz, u0 + seam_u, u1, y, y + seam, 0.35f);   // and at its foot
+                wall_quad(c0, c1, nx, nz, u0 + seam_u, u1, y + seam, top, 1.0f);
+            }
+        }
+    }
+    glEnd();
+    glEndList();
+}
+
+}  // namespace
+
 void draw_silo() {
     glEnable(GL_CULL_FACE);
     use_chrome_sphere_map();
-    glShadeModel(GL_FLAT);
-    glColor4f(0.25f, 0.25f, 0.25f, 1);
-    glPushMatrix();
-    glTranslatef(0, -128, 0);
-    glRotatef(-90, 1, 0, 0);
-    glCallList(silo_wall_list());   // upright, y from -128 to +128, seen from inside
-    glPopMatrix();
     glShadeModel(GL_SMOOTH);
+    draw_silo_wall();
     glColor4f(1, 1, 1, 1);
     glPushMatrix();
     glTranslatef(0, -18, 0);
@@ -235,23 +343,38 @@ void draw_silo_view(float approach, float height, const CurvePoint& look, bool s
     draw_silo();
 
     // The pit's floor just under the pad's rings: it hides the exhaust that pours down
-    // from the nozzle while the rocket still stands on the pad.
+    // from the nozzle while the rocket still stands on the pad. The floodlights light it
+    // round the pad, fading toward the wall.
     glDisable(GL_TEXTURE_2D);
-    glColor4f(0.04f, 0.04f, 0.04f, 1);
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex3f(0, pad_level - 0.25f, 0);
-    for (int i = 0; i <= 32; ++i) {
-        const float a = float(i) * (6.2831853f / 32.0f);
-        glVertex3f(128 * std::cos(a), pad_level - 0.25f, -128 * std::sin(a));
+    glShadeModel(GL_SMOOTH);
+    const float floor_y = pad_level - 0.25f;
+    const float rings[3][4] = {{0, 0.32f, 0.28f, 0.24f}, {36, 0.2f, 0.17f, 0.15f}, {128, 0.04f, 0.04f, 0.045f}};
+    for (int k = 0; k < 2; ++k) {
+        const float* in = rings[k];
+        const float* out = rings[k + 1];
+        glBegin(GL_QUAD_STRIP);
+        for (int i = 0; i <= 32; ++i) {
+            const float a = float(i) * (6.2831853f / 32.0f), c = std::cos(a), s = -std::sin(a);
+            glColor4f(out[1], out[2], out[3], 1);
+            glVertex3f(out[0] * c, floor_y, out[0] * s);
+            glColor4f(in[1], in[2], in[3], 1);
+            glVertex3f(in[0] * c, floor_y, in[0] * s);
+        }
+        glEnd();
     }
-    glEnd();
+    glShadeModel(GL_FLAT);
 
     // The rocket stands on the pad (its nozzle exit, 4 units behind its origin, at the
     // rings' level) and climbs from there.
     glColor4f(1, 1, 1, 1);
     glTranslatef(0, pad_level + 4 + height, 0);
     glRotatef(90, 1, 0, 0);   // nose up
+    // Lit from the side, low, as the floodlights light it: its round hull reads.
+    set_rocket_key_light(silo_key_light);
+    set_rocket_hull_tone(&silo_hull_tone);
     if (still) draw_rocket_still(reflection_texture()); else draw_rocket(0, 0, 0);
+    set_rocket_hull_tone(nullptr);
+    set_rocket_key_light(nullptr);
     glPopAttrib();
 }
 

@@ -32,6 +32,11 @@ ExhaustSparkle smoke[exhaust_rows];  // written once at load, alpha-blended
 // from the viewer's upper left, unless a layer lends its sun for one drawing.
 constexpr float own_key_light[4] = {-0.35f, 0.45f, 0.82f, 0.0f};
 float key_light[4] = {own_key_light[0], own_key_light[1], own_key_light[2], 0.0f};
+// The hull's tone: the metal's grey glow, the key light's strength, the highlight's viewer
+// and a lamp at the eye; a layer may lend its own for its drawings (the look-at and the
+// silo, whose hulls must read by their shading).
+constexpr RocketHullTone own_tone = {1.0f, 1.0f, false, 0.0f};
+RocketHullTone tone = own_tone;
 
 const MeshChunk* rocket_root() { return static_cast<const MeshChunk*>(rocket_mesh()); }
 
@@ -56,7 +61,7 @@ void light_rocket_hull() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    const float key_diffuse[4] = {0.85f, 0.85f, 0.8f, 1.0f};
+    const float key_diffuse[4] = {0.85f * tone.key_gain, 0.85f * tone.key_gain, 0.8f * tone.key_gain, 1.0f};
     const float key_specular[4] = {0.9f, 0.9f, 0.9f, 1.0f};
     const float fill_position[4] = {0.6f, -0.35f, 0.7f, 0.0f};
     const float fill_diffuse[4] = {0.35f, 0.4f, 0.5f, 1.0f};
@@ -72,17 +77,32 @@ void light_rocket_hull() {
     glLightfv(GL_LIGHT1, GL_SPECULAR, none);
     glLightfv(GL_LIGHT1, GL_AMBIENT, none);
     glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, 180.0f);
+    if (tone.eye_lamp > 0.0f) {
+        // A lamp at the eye, fading with the square of the distance: across a flat fin a
+        // unit or two away the light's angle and reach change, so the fin is shaded.
+        const float at_eye[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        const float lamp[4] = {0.9f * tone.eye_lamp, 0.9f * tone.eye_lamp, 1.0f * tone.eye_lamp, 1.0f};
+        glLightfv(GL_LIGHT2, GL_POSITION, at_eye);
+        glLightfv(GL_LIGHT2, GL_DIFFUSE, lamp);
+        glLightfv(GL_LIGHT2, GL_SPECULAR, none);
+        glLightfv(GL_LIGHT2, GL_AMBIENT, none);
+        glLightf(GL_LIGHT2, GL_SPOT_CUTOFF, 180.0f);
+        glLightf(GL_LIGHT2, GL_CONSTANT_ATTENUATION, 1.0f);
+        glLightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0.0f);
+        glLightf(GL_LIGHT2, GL_QUADRATIC_ATTENUATION, 0.3f);
+        glEnable(GL_LIGHT2);
+    }
     glPopMatrix();
     glEnable(GL_LIGHT0);
     glEnable(GL_LIGHT1);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_FALSE);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, tone.local_viewer ? GL_TRUE : GL_FALSE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
     const float specular[4] = {0.4f, 0.4f, 0.4f, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 40.0f);
     // A grey glow of the metal itself: the hull reads as painted steel, not deep blue.
-    const float sheen[4] = {0.33f, 0.35f, 0.34f, 1.0f};
+    const float sheen[4] = {0.33f * tone.sheen, 0.35f * tone.sheen, 0.34f * tone.sheen, 1.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, sheen);
     glEnable(GL_NORMALIZE);
 }
@@ -94,6 +114,8 @@ void set_rocket_key_light(const float* eye_direction) {
     for (int i = 0; i < 3; ++i) key_light[i] = d[i];
     key_light[3] = 0.0f;
 }
+
+void set_rocket_hull_tone(const RocketHullTone* hull_tone) { tone = hull_tone ? *hull_tone : own_tone; }
 
 void set_scene_clock(int time_ms) { clock_origin = time_ms * 0.001; }
 

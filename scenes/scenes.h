@@ -64,6 +64,18 @@ void draw_rocket_hull();
 // Key light of the next hull drawings: a direction toward the light in eye coordinates
 // (3 floats; a layer passes its sun), or null for the rocket's own from the upper left.
 void set_rocket_key_light(const float* eye_direction);
+// Tone of the next hull drawings: factors on the metal's grey glow (emission, 0.33 grey)
+// and on the key light's diffuse (both 1 by default) and whether the specular highlight
+// follows the eye across flat faces (local viewer, off by default), and the strength of a
+// lamp at the eye whose light fades with the square of the distance (0, none, by default);
+// null for the default.
+struct RocketHullTone {
+    float sheen;
+    float key_gain;
+    bool local_viewer;
+    float eye_lamp;
+};
+void set_rocket_hull_tone(const RocketHullTone* hull_tone);
 // 32 jittered smoke sprites, 32 pulsing flame sprites, each faded as the eye nears it
 // (billboard_eye_fade) and not sent once its alpha is 0; always 64 random values.
 void draw_rocket_exhaust(double t);
@@ -103,6 +115,9 @@ constexpr float fire_sprite_scale = 0.25f;
 int draw_snowfield_glow(int order, int row, int scene_start, int time_ms, int frame_ms);
 int draw_snowfield_rocket(int order, int row, int scene_start, int time_ms, int frame_ms);
 int draw_ring_tunnel(int order, int row, int scene_start, int time_ms, int frame_ms);
+// The landscape's height map once init_snowfield has run (256 x 256 bytes, row-major,
+// cell (c, r) at r * 256 + c; owned by the arena), null before.
+[[nodiscard]] const uint8_t* landscape_height_map();
 
 // One terrain corner as the vertex array holds it. The colour bytes are kept as the
 // floats byte / 255 that GL makes of glColor4ub, so both forms light the same pixels.
@@ -118,6 +133,10 @@ void terrain_strip_corners(const uint8_t* map, int row_index, int slot, float li
                            TerrainCorner* out);
 // Draws rows * 1020 corners as GL_QUADS from one vertex array (client state restored).
 void draw_terrain_corners(const TerrainCorner* corners, int rows);
+// A soft edge standing on a strip's back edge: per quad of strip (1020 corners) a
+// vertical quad from the back edge, opaque, up `height` units, transparent, in the
+// back edge's grey; 1020 corners into out.
+void ridge_fringe_corners(const TerrainCorner* strip, float height, TerrainCorner* out);
 // One edge of a strip: lift (units) and alpha (0 .. 255).
 struct TerrainEdge {
     float lift;
@@ -137,6 +156,16 @@ void terrain_strip_corners(const uint8_t* map, int row_index, int slot, TerrainE
 // Alpha of a far-band pine: the band's fade, thinned toward the far end (x (1 - lift / 60)),
 // so a tree keeps alpha 1 where the band meets the ground and fades smoothly behind.
 [[nodiscard]] float far_band_tree_alpha(float lift);
+// Pines: one sprite of half-size pine_half_size units per map row, centred 4 units above
+// the ground. Their fade near the eye: 1 while the sprite's square covers at most 1/16
+// of the view (unclipped, from modelview m and projection p), 0 from a quarter on and at or
+// behind the eye, a smoothstep of its side between, so no pine ever fills the view.
+struct BillboardCorner;
+constexpr float pine_half_size = 4.0f;
+[[nodiscard]] float pine_view_fade(const float* m, const float* p, float x, float y, float z);
+// Writes the pine centred at (x, y, z) with alpha a times its fade into out[0 .. 3] and
+// returns 1, or writes nothing and returns 0 when it has faded out.
+int pine_sprite_corners(const float* m, const float* p, float x, float y, float z, float a, BillboardCorner* out);
 
 // Scrolling state of a layer: z offset in units and map row index 0 .. 255.
 struct TerrainScroll {
@@ -220,6 +249,8 @@ int layer_earth_explosion(int order, int row, int scene_start, int time_ms, int 
 [[nodiscard]] double earth_scene_seconds(int time_ms);   // time_ms * 0.001 - the origin
 [[nodiscard]] double camera_rise_height(double t);       // camera y of camera_rise: -3R rising to -0.5R at 5 s
 void camera_rise(double t);                // modelview: the planet rising from below, north up
+// Degrees the globe has turned eastward about its pole t s into the orbit flight (0 at t = 0).
+[[nodiscard]] double orbit_earth_turn(double t);
 void camera_look_at_home();                // modelview: from 3R above 70 N 90 E toward Lapland
 void camera_spin(double t);                // modelview: 3R away, 20 degrees/s about a tilted axis
 void place_on_surface(double a, double b);  // origin to the surface point (a, b) degrees, +z up
@@ -242,10 +273,23 @@ int layer_furniture_drop(int order, int row, int scene_start, int time_ms, int f
 // Layer (over the Earth, curves 8, 10, 11, 12): the table, the chrome hatch and bolts,
 // the splitting sofa, the sliding launcher with its ring wall and flaps, the rising silo.
 int layer_rocket_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
+// Degrees the launcher rocks about the view axis `seconds` into its scene: 0 at 0, a
+// slow sine of 1.5 degrees either way.
+[[nodiscard]] float launcher_sway(float seconds);
 // Layer (curve 13): inside the silo the view closes on its axis and turns while the
 // rocket lifts off the pad (2 t + 2 t^2 units after t s) with its exhaust.
 int layer_silo_launch(int order, int row, int scene_start, int time_ms, int frame_ms);
-void draw_silo();   // dark chrome octagonal wall (y -128 .. 128, radius 128) and the pad's rings at y -18
+// One flap of the launcher: a grid of flap_cells x flap_cells quads (GL_QUADS order) in
+// the plane x = 6, height by width units (side 0 at z 0 .. width, side 1 at -width .. 0),
+// facing -x. Its normals tilt outward toward its edges like a shallow dome, so the
+// sphere-mapped chrome sweeps across it instead of reading as one texel.
+constexpr int flap_cells = 4;
+constexpr int flap_vertex_count = flap_cells * flap_cells * 4;
+struct FlapVertex { float nx, ny, nz, x, y, z; };
+void launcher_flap_quads(float height, float width, int side, FlapVertex* out);   // out: flap_vertex_count
+// The octagonal wall (y -128 .. 128, radius 128) seen from inside: chrome panels with dark
+// seams, lit warmly from the pad's floodlights and fading upward; the pad's rings at y -18.
+void draw_silo();
 
 // ---- Picture scenes: backdrops, snowfall, button press, leaning tower -------------------
 // Layers in the 640 x 480 2-D set-up; each pushes and pops every attribute group.

@@ -28,8 +28,13 @@ constexpr int rows_drawn = 64;               // row slots 0 .. 63 (k = -16 .. 47
 // neighbouring seed gives a low one (mean height 19 units, the middle 20 units or lower
 // on 95 % of the rows).
 constexpr uint32_t landscape_seed = 0x1337BEFB;
+// The few hills left on the path (up to 104, 25.7 units) are pressed down softly: within
+// two columns of the middle nothing reaches 84 (20.75 units, 3.25 below the eye); the
+// valley's sides climb 8 a column, so beyond four columns out the map is as generated. 167
+// of the 65 536 cells change; the camera keeps its steady height.
+constexpr Valley camera_valley{128, 2, 60, 8, 24};
 
-const uint8_t* height_map = nullptr;  // 65 536 bytes in the arena (0x1337BEEF, roughness 2048)
+const uint8_t* height_map = nullptr;  // 65 536 bytes in the arena (landscape_seed, roughness 2048, valley)
 GLuint pine_texture = 0;              // raw image 27, 128 x 128 RGBA with mipmaps
 int tree_columns[256];                // column of the one tree on each map row
 GLuint ring_list = 0;                 // one open chrome cylinder, radius 64, length 16
@@ -45,6 +50,9 @@ int tunnel_first_frame = -1;
 
 // Frame buffers for the vertex arrays (written and drawn within one layer call).
 TerrainCorner terrain[rows_drawn * terrain_corners_per_row];
+TerrainCorner fringe[terrain_corners_per_row];  // the ridge's soft edge
+// Height of that edge: about six pixels at the ridge, 124 to 132 units away.
+constexpr float ridge_fringe = 1.5f;  // units
 BillboardCorner sprites[256 * 4 * 8];  // the wall of fire: 1 024 octagons
 
 int height_at(int column, int row) { return height_map[(row & 255) * 256 + (column & 255)]; }
@@ -84,11 +92,11 @@ void use_linear_fog(float start, float end, float r, float g, float b) {
     glFogfv(GL_FOG_COLOR, colour);
 }
 
-// Appends the tree of map row r standing on slot k, lifted by lift, with alpha a.
-BillboardCorner* add_tree(BillboardCorner* out, const float* m, int r, int k, float lift, float a) {
+// Appends the tree of map row r standing on slot k, lifted by lift, with alpha a (nothing
+// when it has faded out near the eye). p: the projection matrix.
+BillboardCorner* add_tree(BillboardCorner* out, const float* m, const float* p, int r, int k, float lift, float a) {
     const int c = tree_columns[r & 255];
-    billboard_corners(m, float(c - 128), ground_y(c, r) + lift + 4.0f, float(-4 * k), 4.0f, 1, 1, 1, a, out);
-    return out + 4;
+    return out + 4 * pine_sprite_corners(m, p, float(c - 128), ground_y(c, r) + lift + 4.0f, float(-4 * k), a, out);
 }
 
 // The wall of fire's rows, back to front; each row stands in one plane facing the eye.
@@ -122,10 +130,12 @@ void window_point(const float* m, const float* p, const GLint* vp, float x, floa
 // before. Everywhere else the ground is either in front of every row (no flame shows) or
 // behind them all (every flame shows), and the sprite buffer's soft picture is composited
 // there, depth-tested at the farthest row's plane: both edges stay at full resolution.
-// The landscape view only translates, so a model z is eye z - z_offset. False (nothing
-// drawn) where the caller must draw them directly. Leaves the scissor box changed (inside
-// the layer's attribute push).
-bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* ground, const float* m, float z_offset) {
+// The landscape view only translates, so a model z is eye z - z_offset. Only the opaque
+// ground (ground_rows strips) can cut the flames: the far band lies behind them in the
+// depth buffer. False (nothing drawn) where the caller must draw them directly. Leaves
+// the scissor box changed (inside the layer's attribute push).
+bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* ground, int ground_rows, const float* m,
+                        float z_offset) {
     constexpr int columns = 256, rows = 4, count = columns * rows;
     if (!particle_buffer_wanted()) return false;
     GLint vp[4];
@@ -161,7 +171,7 @@ bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* gro
     float box_low[max_bands], box_high[max_bands];
     std::fill_n(box_low, bands, 1e30f);
     std::fill_n(box_high, bands, -1e30f);
-    for (int j = 0; j < rows_drawn; ++j) {
+    for (int j = 0; j < ground_rows; ++j) {
         const float front = float(-4 * (j - 16)) + z_offset, back = front - 4.0f;
         if (back > near_z || front < far_z) continue;
         const float t0 = std::max(0.0f, (front - near_z) * 0.25f), t1 = std::min(1.0f, (front - far_z) * 0.25f);
@@ -256,10 +266,11 @@ void draw_grey_snowfield(int R, float z) {
     glBindTexture(GL_TEXTURE_2D, pine_texture);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    float m[16];
+    float m[16], p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
     BillboardCorner* out = sprites;
-    for (int r = R + 63; r >= R; --r) out = add_tree(out, m, r, r - R - 16, 0.0f, 1.0f);
+    for (int r = R + 63; r >= R; --r) out = add_tree(out, m, p, r, r - R - 16, 0.0f, 1.0f);
     draw_billboard_batch(sprites, int(out - sprites) / 4);
 
     glEnable(GL_CULL_FACE);
@@ -293,6 +304,7 @@ int init_snowfield() {
     auto* map = static_cast<HeightMap*>(arena_alloc(int(sizeof(HeightMap))));
     if (!map) return 0;
     make_height_map(*map, landscape_seed, 2048);
+    shape_valley(*map, camera_valley);
     height_map = map->cell;
 
     glGenTextures(1, &pine_texture);
@@ -315,6 +327,8 @@ int init_snowfield() {
     return 1;
 }
 
+const uint8_t* landscape_height_map() { return height_map; }
+
 int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     scroll_away_from_viewer(glow_scroll, frame_ms);
     const int R = glow_scroll.row;
@@ -331,6 +345,16 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     terrain_strip_corners(height_map, R, 47, far_band_edge(31, z), far_band_edge(32, z),
                           terrain + 47 * terrain_corners_per_row);
     draw_terrain_corners(terrain, 48);
+    float m[16], p[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+
+    // The band and its pines keep their own depth order but lie, in the depth buffer,
+    // behind the wall of fire's farthest row: the fire burns in front of the whole band
+    // and only the opaque ground cuts it. Band strips among the rows' planes would cut
+    // the flames with hard, jagged edges.
+    const float behind_fire = flames[0].z + z - 1.0f;  // eye z
+    glDepthRange(0.5 + 0.5 * (p[10] * behind_fire + p[14]) / (p[11] * behind_fire + p[15]), 1.0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     for (int j = 48; j < 64; ++j)
@@ -338,8 +362,6 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
                               terrain + j * terrain_corners_per_row);
     draw_terrain_corners(terrain + 48 * terrain_corners_per_row, 16);
 
-    float m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
@@ -350,9 +372,10 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     BillboardCorner* out = sprites;
     for (int r = R + 63; r >= R + 48; --r) {
         const float lift = far_band_lift(r - R - 16, z);
-        out = add_tree(out, m, r, r - R - 16, lift, far_band_tree_alpha(lift));
+        out = add_tree(out, m, p, r, r - R - 16, lift, far_band_tree_alpha(lift));
     }
     draw_billboard_batch(sprites, int(out - sprites) / 4);
+    glDepthRange(0.0, 1.0);
 
     // The wall of fire along the profile of row R + 47: smoke, red, yellow, white-hot.
     glDisable(GL_FOG);
@@ -368,13 +391,21 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
             out += 8;
         }
     }
-    if (!draw_fire_buffered(sprites, terrain, m, z)) draw_glow_batch(sprites, 256 * 4);
+    if (!draw_fire_buffered(sprites, terrain, 48, m, z)) draw_glow_batch(sprites, 256 * 4);
+
+    // The ridge's soft edge over the fire's foot, fogged like the ground.
+    glEnable(GL_FOG);
+    glDisable(GL_TEXTURE_2D);
+    glDepthFunc(GL_LEQUAL);
+    ridge_fringe_corners(terrain + 47 * terrain_corners_per_row, ridge_fringe, fringe);
+    draw_terrain_corners(fringe, 1);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_TEXTURE_2D);
 
     // The ground's pines, all in front of the fire, one per row from far to near.
-    glEnable(GL_FOG);
     glBindTexture(GL_TEXTURE_2D, pine_texture);
     out = sprites;
-    for (int r = R + 47; r >= R; --r) out = add_tree(out, m, r, r - R - 16, 0.0f, 1.0f);
+    for (int r = R + 47; r >= R; --r) out = add_tree(out, m, p, r, r - R - 16, 0.0f, 1.0f);
     draw_billboard_batch(sprites, int(out - sprites) / 4);
     if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_snowfield_afterimage_ms);
     glPopAttrib();

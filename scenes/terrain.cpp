@@ -1,9 +1,12 @@
 // The streaming landscape's geometry and scrolling, shared by the two snowfield
-// layers: strips of quads over a wrapping height map, sent as vertex arrays.
+// layers: strips of quads over a wrapping height map, sent as vertex arrays, and the
+// pines that stand on it.
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "gfx/gfx.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -68,6 +71,16 @@ void draw_terrain_corners(const TerrainCorner* corners, int rows) {
     glPopClientAttrib();
 }
 
+void ridge_fringe_corners(const TerrainCorner* strip, float height, TerrainCorner* out) {
+    for (int c = 0; c < terrain_quads_per_row; ++c, strip += 4) {
+        const TerrainCorner& left = strip[3], &right = strip[2];  // the quad's back edge
+        *out++ = {left.r, left.g, left.b, 1.0f, left.x, left.y, left.z};
+        *out++ = {right.r, right.g, right.b, 1.0f, right.x, right.y, right.z};
+        *out++ = {right.r, right.g, right.b, 0.0f, right.x, right.y + height, right.z};
+        *out++ = {left.r, left.g, left.b, 0.0f, left.x, left.y + height, left.z};
+    }
+}
+
 float far_band_lift(int k, float z_offset) { return float(k - 32) * 2.0f - z_offset * 0.5f; }
 
 float far_band_fade(float lift) { return 1.0f - lift * 0.027777778f; }
@@ -96,4 +109,25 @@ void scroll_ring_tunnel(float& z, int frame_ms) {
 void advance_roll(float& roll, int frame_ms) {
     roll = float(roll + 90.0 * (frame_ms * 0.001));
     if (roll > 360.0f) roll -= 360.0f;
+}
+
+float pine_view_fade(const float* m, const float* p, float x, float y, float z) {
+    const float ez = m[2] * x + m[6] * y + m[10] * z + m[14];
+    if (!(ez < 0.0f)) return 0.0f;  // at or behind the eye
+    // The square root of the share of the view the sprite's square covers: its half-size
+    // over the view's half-width times its half-size over the view's half-height.
+    const float half = pine_half_size * std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+    const float side = half * std::sqrt(std::fabs(p[0] * p[5])) / -ez;
+    constexpr float whole = 0.25f, gone = 0.5f;  // shares of 1/16 and 1/4
+    const float u = (gone - side) / (gone - whole);
+    if (u <= 0.0f) return 0.0f;
+    if (u >= 1.0f) return 1.0f;
+    return u * u * (3.0f - 2.0f * u);
+}
+
+int pine_sprite_corners(const float* m, const float* p, float x, float y, float z, float a, BillboardCorner* out) {
+    const float fade = pine_view_fade(m, p, x, y, z);
+    if (!(fade > 0.0f)) return 0;
+    billboard_corners(m, x, y, z, pine_half_size, 1, 1, 1, a * fade, out);
+    return 1;
 }

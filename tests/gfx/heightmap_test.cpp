@@ -84,4 +84,34 @@ TEST(HeightMap, EdgesJoinSeamlessly) {
     }
 }
 
+// A valley along column 2 (so that it wraps past column 0): heights under each column's
+// knee stay, heights above it saturate below knee + give, in order, and no value is drawn.
+TEST(HeightMap, ValleyPressesHillsSoftlyAndDrawsNothing) {
+    auto map = std::make_unique<HeightMap>();
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) map->cell[y * 256 + x] = uint8_t(y);  // row y: height y everywhere
+    const Valley valley{2, 1, 60, 10, 20};
+    random_seed(7);
+    const int first = random_next();
+    random_seed(7);
+    shape_valley(*map, valley);
+    EXPECT_EQ(random_next(), first) << "no draw";
+    const struct { int column, knee; } columns[] = {
+        {2, 60}, {1, 60}, {3, 60}, {4, 70}, {0, 70}, {254, 90}, {255, 80}, {10, 130},
+    };
+    for (const auto& c : columns) {
+        int last = -1;
+        for (int h = 0; h < 256; ++h) {
+            const int got = map->cell[h * 256 + c.column];
+            const int over = h - c.knee;
+            EXPECT_EQ(got, over > 0 ? c.knee + over * 20 / (over + 20) : h) << c.column << " " << h;
+            EXPECT_GE(got, last) << c.column << " " << h;
+            last = got;
+        }
+        EXPECT_LT(last, c.knee + 20) << c.column;
+    }
+    // Knees at 255 and beyond: the map as it was.
+    for (int h = 0; h < 256; ++h) EXPECT_EQ(map->cell[h * 256 + 128], h);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Fake music and GL helpers for host tests: the song position follows the
 // scripted list, one entry per playback frame.
 #include <algorithm>
+#include <string>
 
 #include "host/conducted.h"
 #include "tests/host/fakes.h"
@@ -30,10 +31,21 @@ int music_order() { return heard().first; }
 void player_stream_poll() {}
 void music_frame_poll() {}
 void audio_use_virtual_clock(bool) {}
+void audio_set_verbose(bool on) {
+    if (on) fake_log("audio_set_verbose");
+}
+bool audio_silent() {
+    const FakeScript& s = fake_script();
+    return s.no_sound || (s.sound_lost_on_swap >= 0 && fake_swap_count() >= s.sound_lost_on_swap);
+}
+const char* audio_silent_reason() { return fake_script().no_sound ? "no audio driver" : "the sound device was lost"; }
+void audio_pause(bool on) {
+    fake_log(std::string("audio_pause ") + (on ? "1" : "0") + " at swap " + std::to_string(fake_swap_count()));
+}
 void audio_advance(uint32_t frames, int16_t* out) { std::fill(out, out + size_t(frames) * 2, int16_t(0)); }
 int init_gl_helpers() { fake_log("init_gl_helpers"); return 1; }
 int release_gl_helpers() { fake_log("release_gl_helpers"); return 1; }
-void draw_loading_line(float, const char*) {}
+void draw_loading_line(float, const char* text) { fake_log(std::string("loading line ") + text); }
 void draw_flash_warning_card() { fake_log("warning card after " + std::to_string(fake_swap_count()) + " swaps"); }
 const char* const* flash_warning_lines() {
     static const char* const lines[] = {"WARNING", nullptr};

@@ -15,6 +15,9 @@ std::vector<std::string> log_lines;
 int swaps = 0;
 uint64_t counter_us = 0;
 void (*quit_handler)() = nullptr;
+void (*pause_handler)() = nullptr;
+size_t pause_index = 0;      // the next entry of script.pauses
+int pumps_paused = -1;       // pumps since the pause began; -1 when not paused
 bool virtual_clock = false;
 }  // namespace
 
@@ -53,8 +56,21 @@ void platform_close_window() { fake_log("close"); }
 void* platform_gl_proc_address(const char*) { return nullptr; }
 void platform_pump_events() {
     if (script.quit_on_swap >= 0 && swaps >= script.quit_on_swap && quit_handler) quit_handler();
+    if (pause_index >= script.pauses.size() || !pause_handler) return;
+    const auto [at_swaps, held] = script.pauses[pause_index];
+    if (pumps_paused < 0 && swaps >= at_swaps) {
+        fake_log("space at swap " + std::to_string(swaps));
+        pumps_paused = 0;
+        pause_handler();
+    } else if (pumps_paused >= 0 && ++pumps_paused >= held) {
+        fake_log("space at swap " + std::to_string(swaps));
+        pumps_paused = -1;
+        ++pause_index;
+        pause_handler();
+    }
 }
 void platform_set_quit_handler(void (*on_quit)()) { quit_handler = on_quit; }
+void platform_set_pause_handler(void (*on_pause)()) { pause_handler = on_pause; }
 uint64_t platform_input_presses() { return script.press_on_swap >= 0 && swaps >= script.press_on_swap ? 1 : 0; }
 uint64_t platform_counter() { return counter_us; }
 uint64_t platform_counter_frequency() { return 1000000; }

@@ -17,6 +17,11 @@ struct FakeScript {
     bool yes_no_fails = false;                    // the question box cannot be shown
     double refresh_rate = 60.0;
     bool no_display = false;                      // only an invisible video driver is there
+    bool no_sound = false;                        // no sound device at start: the output is silent
+    int sound_lost_on_swap = -1;                  // the device goes after this many swaps
+    // Space presses: (swaps, pumps): pressed at the first pump after that many swaps,
+    // and again (resuming) after that many more pumps.
+    std::vector<std::pair<int, int>> pauses;
 };
 
 // Runs demo_main(args) in a child with the fakes and returns the child's log and exit code.

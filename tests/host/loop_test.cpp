@@ -257,3 +257,64 @@ TEST(HostLoop, AllShotsTakenEndsWithoutError) {
     EXPECT_EQ(reports, (std::vector<std::string>{"xmasdemo: wrote " + dir + "/shot-L0.png",
                                                  "xmasdemo: wrote " + dir + "/shot-34-15.png"}));
 }
+
+TEST(HostLoop, WithoutSoundTheShowPlaysAndSaysSoOnce) {
+    // No device at start: the notice once on stderr and under the loading bar, the
+    // whole timeline played, exit 0. A device lost later: one line when it goes.
+    const LoaderStep steps[] = {step0};
+    const std::string notice = "xmasdemo: no sound device: playing without sound (no audio driver)";
+    for (const bool at_start : {true, false}) {
+        FakeScript script;
+        script.no_sound = at_start;
+        script.sound_lost_on_swap = at_start ? -1 : 66;  // on the third playback frame
+        script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
+        const HostRun run =
+            run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1), {"--windowed"});
+        EXPECT_EQ(run.exit_code, 0) << at_start;
+        EXPECT_EQ(lines_starting(run, "layer ").size(), 5u) << at_start;
+        const std::vector<std::string> told =
+            at_start ? std::vector<std::string>{notice}
+                     : std::vector<std::string>{"xmasdemo: the sound device was lost: the show goes on without sound"};
+        EXPECT_EQ(run.errors, told) << at_start;
+        const size_t lines = lines_starting(run, "loading line no sound device: playing without sound").size();
+        EXPECT_EQ(lines, at_start ? 64u : 0u) << "one a loading frame, all of them";
+    }
+}
+
+TEST(HostLoop, SpaceHoldsTheShowAndItsClock) {
+    // Space on the third playback frame's pump, again 40 pumps (400 ms of sleeps)
+    // later: no frame is drawn meanwhile, the sound is held and resumed around it,
+    // and the held time counts in no frame's duration.
+    const LoaderStep steps[] = {step0};
+    FakeScript script;
+    script.frame_us = 16999;
+    script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
+    script.pauses = {{66, 40}};
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1), {"--windowed"});
+    ASSERT_EQ(run.exit_code, 0);
+    const std::vector<std::string> expected = {
+        layer_line("a", 31, 0, 1984, 0, 0),
+        layer_line("a", 33, 63, 1984, 16, 16),
+        layer_line("b", 34, 0, 2176, 32, 16),   // drawn after the pause: as if there were none
+        layer_line("b", 34, 10, 2176, 48, 16),
+        layer_line("c", 36, 5, 2208, 64, 16, 48),
+    };
+    EXPECT_EQ(lines_starting(run, "layer "), expected);
+    EXPECT_EQ(lines_starting(run, "audio_pause"),
+              (std::vector<std::string>{"audio_pause 1 at swap 66", "audio_pause 0 at swap 66"}));
+    EXPECT_LT(index_of(run, "audio_pause 0"), index_of(run, "layer b 34/0"));
+    EXPECT_GT(index_of(run, "audio_pause 1"), index_of(run, "layer a 33/63"));
+}
+
+TEST(HostLoop, VerboseLetsTheSoundLibrariesSpeak) {
+    const LoaderStep steps[] = {step0};
+    const uint32_t words[] = {1, 0, 0};
+    for (const bool verbose : {false, true}) {
+        const std::vector<std::string> args = verbose ? std::vector<std::string>{"--windowed", "--verbose"}
+                                                      : std::vector<std::string>{"--windowed"};
+        const HostRun run = run_host(FakeScript{}, make_show(words, std::size(words), steps, 1), args);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(lines_starting(run, "audio_set_verbose").size(), verbose ? 1u : 0u);
+        if (verbose) EXPECT_LT(index_of(run, "audio_set_verbose"), index_of(run, "music_init"));
+    }
+}

@@ -111,7 +111,8 @@ TEST(WaveOut, RingLoopsAndPositionCountsBytesUntilReset) {
     // A ring of 0.1 s: within 0.3 s the device must have gone round it, so the
     // position (bytes since the start, never wrapped to the ring) passes its size.
     audio_use_virtual_clock(false);
-    if (!audio_open(44100)) GTEST_SKIP() << "no wave-out device";
+    ASSERT_TRUE(audio_open(44100)) << "without a device the output plays silently";
+    if (audio_silent()) GTEST_SKIP() << "no wave-out device: " << audio_silent_reason();
     constexpr uint32_t ring_frames = 4410;
     std::vector<int16_t> ring(size_t(ring_frames) * 2, 0);
     audio_start_loop(ring.data(), ring_frames);
@@ -124,6 +125,18 @@ TEST(WaveOut, RingLoopsAndPositionCountsBytesUntilReset) {
         last = bytes;
     }
     EXPECT_GT(last, uint64_t(ring_frames) * 4);
+    // Paused, the device plays out what it had taken (a few milliseconds), then
+    // stands on that frame and goes on from it.
+    audio_pause(true);
+    const uint64_t paused_at = audio_position_bytes();
+    Sleep(50);
+    const uint64_t held = audio_position_bytes();
+    EXPECT_LT(held - paused_at, 44100u * 4 / 10);
+    Sleep(50);
+    EXPECT_EQ(audio_position_bytes(), held);
+    audio_pause(false);
+    for (int i = 0; i < 50 && audio_position_bytes() == held; ++i) Sleep(10);
+    EXPECT_GT(audio_position_bytes(), held);
     audio_reset();
     EXPECT_EQ(audio_position_bytes(), 0u);
     audio_close();

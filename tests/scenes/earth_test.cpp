@@ -6,7 +6,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "core/random.h"
@@ -338,4 +340,31 @@ TEST(PlanetLock, SpansFromTheFirstRangeToTheLastRangesEnd) {
         EXPECT_EQ(span.first, c.first);
         EXPECT_EQ(span.count, c.count);
     }
+}
+
+TEST(EarthScenes, OrbitGlobeKeepsTurningWhileEverythingElseHasSettled) {
+    // The camera settles at 5 s; from then to the end of the flight (about 30 s) the
+    // globe's turn is what moves. It turns eastward at a steady rate from 0 at t = 0.
+    EXPECT_DOUBLE_EQ(orbit_earth_turn(0.0), 0.0);
+    for (double t = 5.0; t < 30.0; t += 0.5) EXPECT_NEAR(orbit_earth_turn(t + 0.5) - orbit_earth_turn(t), 2.0, 1e-9) << t;
+
+    // Read back: two frames half a second apart in the still span (15 s and 15.5 s into
+    // the flight) differ by 8 levels or more on at least 2 % of the pixels.
+    ensure_earth();
+    auto frame = [](int ms) {
+        layer_earth_orbit(31, 0, 1984, ms, 16);
+        return gl_read_rgba();
+    };
+    (void)is_new_scene(-7, 0);   // a scene start the layer has not seen: the flight starts at 100 s
+    const std::vector<uint8_t> first = frame(100000);
+    EXPECT_DOUBLE_EQ(earth_scene_seconds(100000), 0.0);
+    const std::vector<uint8_t> a = frame(115000), b = frame(115500);
+    int changed = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+        changed += d >= 8;
+    }
+    EXPECT_GE(changed, 640 * 480 / 50);
+    EXPECT_FALSE(first == a);
 }

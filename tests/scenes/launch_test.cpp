@@ -198,3 +198,135 @@ TEST_F(Launch, SiloViewerClosesOnTheAxisFor4SecondsWhileTheRocketLiftsOff) {
     }
     EXPECT_GE(checked, 6);
 }
+
+TEST(LauncherFlaps, NormalsTiltAcrossEachFlapWhichFillsItsRectangleFacingTheViewer) {
+    const struct { float height, width; } sizes[] = {{32, 32}, {16, 16}, {2, 0.5f}};
+    for (const auto& size : sizes)
+        for (int side = 0; side < 2; ++side) {
+            FlapVertex v[flap_vertex_count];
+            launcher_flap_quads(size.height, size.width, side, v);
+            const float z0 = side == 0 ? 0.0f : -size.width;
+            float lo_y = 1e9f, hi_y = -1e9f, lo_z = 1e9f, hi_z = -1e9f, widest = 0;
+            for (const FlapVertex& p : v) {
+                EXPECT_FLOAT_EQ(p.x, 6.0f);
+                EXPECT_NEAR(p.nx * p.nx + p.ny * p.ny + p.nz * p.nz, 1.0f, 1e-5f);
+                EXPECT_LT(p.nx, -0.5f);   // toward the viewer's side
+                lo_y = std::min(lo_y, p.y), hi_y = std::max(hi_y, p.y);
+                lo_z = std::min(lo_z, p.z), hi_z = std::max(hi_z, p.z);
+                // The angle between this normal and the first one.
+                widest = std::max(widest, std::acos(std::min(1.0f, p.nx * v[0].nx + p.ny * v[0].ny + p.nz * v[0].nz)));
+            }
+            EXPECT_FLOAT_EQ(lo_y, 0.0f);
+            EXPECT_FLOAT_EQ(hi_y, size.height);
+            EXPECT_FLOAT_EQ(lo_z, z0);
+            EXPECT_FLOAT_EQ(hi_z, z0 + size.width);
+            EXPECT_GT(widest, 0.6f) << "the normals must spread over the flap";   // radians
+            // Every quad is wound to face -x: (b - a) x (c - a) points along -x.
+            for (int q = 0; q < flap_vertex_count; q += 4) {
+                const FlapVertex &a = v[q], &b = v[q + 1], &c = v[q + 2];
+                const float cross_x = (b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y);
+                EXPECT_LT(cross_x, 0.0f) << q;
+            }
+        }
+}
+
+TEST_F(Launch, FlapUnderTheChromeIsNotOneFlatColour) {
+    // A flap as the launcher shows it (turned as in its scene), read back under the chrome
+    // sphere map: with its own normals, and again with every normal the flat one.
+    auto draw_flap = [](bool flat) {
+        clear_black();
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45, 4.0 / 3.0, 1, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(-10, -10, -60);
+        glRotatef(90, 0, 1, 0);
+        glRotatef(-30, 1, 0, 0);
+        glColor4f(1, 1, 1, 1);
+        use_chrome_sphere_map();
+        FlapVertex v[flap_vertex_count];
+        launcher_flap_quads(16, 16, 0, v);
+        glBegin(GL_QUADS);
+        for (const FlapVertex& p : v) {
+            if (flat) glNormal3f(-1, 0, 0); else glNormal3f(p.nx, p.ny, p.nz);
+            glVertex3f(p.x, p.y, p.z);
+        }
+        glEnd();
+        glPopAttrib();
+        std::vector<int> lumas;
+        const std::vector<uint8_t> screen = gl_read_rgba();
+        for (size_t i = 0; i < screen.size(); i += 4)
+            if (screen[i] | screen[i + 1] | screen[i + 2]) lumas.push_back((screen[i] * 3 + screen[i + 1] * 6 + screen[i + 2]) / 10);
+        std::sort(lumas.begin(), lumas.end());
+        return lumas;
+    };
+    const std::vector<int> shaded = draw_flap(false);
+    ASSERT_GT(shaded.size(), 2000u);   // the flap is in view
+    const int spread = shaded[shaded.size() * 9 / 10] - shaded[shaded.size() / 10];
+    EXPECT_GT(spread, 40) << "luma from the 10th to the 90th percentile";
+    // The fault it mends: one normal for the whole flap reads almost one texel.
+    const std::vector<int> flat = draw_flap(true);
+    EXPECT_LT(flat[flat.size() * 9 / 10] - flat[flat.size() / 10], spread / 2);
+}
+
+TEST(LauncherSway, StartsLevelAndRocksGentlyEitherWay) {
+    EXPECT_FLOAT_EQ(launcher_sway(0), 0.0f);
+    float lo = 0, hi = 0;
+    for (int ms = 0; ms <= 6000; ms += 20) {
+        const float a = launcher_sway(ms * 0.001f);
+        lo = std::min(lo, a), hi = std::max(hi, a);
+        // Never still for half a second: within any half second it moves by a fifth of a
+        // degree at least, even where it turns back.
+        float window_lo = a, window_hi = a;
+        for (int k = 1; k <= 25; ++k) {
+            const float b = launcher_sway((ms + 20 * k) * 0.001f);
+            window_lo = std::min(window_lo, b), window_hi = std::max(window_hi, b);
+        }
+        EXPECT_GT(window_hi - window_lo, 0.2f) << ms;
+    }
+    EXPECT_NEAR(hi, 1.5f, 0.01f);
+    EXPECT_NEAR(lo, -1.5f, 0.01f);
+}
+
+TEST_F(Launch, SiloWallReadsPanelledAndLitFromThePad) {
+    // From the axis at the pad's height, looking level at the wall: panels with seams,
+    // brighter low down by the pad's floodlights than high up.
+    auto wall = [](float eye_y, float pitch) {
+        clear_black();
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glEnable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, 4.0 / 3.0, 1, 400);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRotatef(pitch, 1, 0, 0);
+        glTranslatef(0, -eye_y, 0);
+        draw_silo();
+        glPopAttrib();
+        return gl_read_rgba();
+    };
+    auto luma = [](const std::vector<uint8_t>& s, int x, int y) {
+        const uint8_t* p = &s[(y * 640 + x) * 4];
+        return (p[0] * 3 + p[1] * 6 + p[2]) / 10;
+    };
+    // The median luma along the middle row: the wall at the eye's height.
+    auto wall_luma = [&](const std::vector<uint8_t>& s) {
+        std::vector<int> row;
+        for (int x = 0; x < 640; ++x) row.push_back(luma(s, x, 240));
+        std::sort(row.begin(), row.end());
+        return row[320];
+    };
+    const std::vector<uint8_t> low = wall(-5, 0), high = wall(100, 0);
+    EXPECT_GT(wall_luma(low), 60);
+    EXPECT_GT(wall_luma(low), wall_luma(high) + 20);
+    // Along the middle row the seams cut dark notches into the lit panels.
+    int darkest = 255, brightest = 0;
+    for (int x = 0; x < 640; ++x) {
+        darkest = std::min(darkest, luma(low, x, 240));
+        brightest = std::max(brightest, luma(low, x, 240));
+    }
+    EXPECT_GT(brightest - darkest, 50);
+}

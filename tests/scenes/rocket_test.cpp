@@ -426,3 +426,49 @@ TEST_F(Rocket, WarmUpsLeaveStateAndRandomSequenceAlone) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
+
+// A layer's hull tone holds for its drawings only: back at the default, the hull is the
+// one every other scene draws, byte for byte; a lamp at the eye lights the nearer end of
+// a hull more than the farther one.
+TEST_F(Rocket, HullToneLampShadesByNearnessAndTheDefaultComesBackExactly) {
+    // The rocket turned 60 degrees, nose away to the left, tail toward the eye at the right.
+    auto draw = [] {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(67.5, 4.0 / 3.0, 0.5, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -9);
+        glRotatef(60, 0, 1, 0);
+        set_rocket_reflection(-1);
+        glColor4f(0.2f, 0.2f, 0.4f, 0.75f);
+        draw_rocket_hull();
+        glPopAttrib();
+        return gl_read_rgba();
+    };
+    // Mean luma of the covered pixels right of the middle minus that left of it.
+    auto near_minus_far = [](const std::vector<uint8_t>& s) {
+        double sum[2] = {0, 0};
+        int n[2] = {0, 0};
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint8_t* p = &s[(y * 640 + x) * 4];
+                if (p[0] + p[1] + p[2] == 0) continue;
+                sum[x >= 320] += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                ++n[x >= 320];
+            }
+        EXPECT_GT(n[0], 500);
+        EXPECT_GT(n[1], 500);
+        return sum[1] / n[1] - sum[0] / n[0];
+    };
+    const std::vector<uint8_t> plain = draw();
+    const RocketHullTone lamp = {0.15f, 0.8f, true, 4.0f};
+    set_rocket_hull_tone(&lamp);
+    const std::vector<uint8_t> lit = draw();
+    set_rocket_hull_tone(nullptr);
+    EXPECT_TRUE(draw() == plain) << "the default tone must come back exactly";
+    EXPECT_GT(near_minus_far(lit), near_minus_far(plain) + 15.0);
+}

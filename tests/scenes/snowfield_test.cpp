@@ -1,11 +1,13 @@
 // The glowing snowfield's wall of fire through the sprite buffer against the same frame
 // drawn directly: where the ground cuts the flames the pixels are the direct ones, and
-// the rest differs by no more than a viewer can see.
+// the rest differs by no more than a viewer can see. The eye's clearance over the ground
+// on every frame of both landscape scenes.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -67,6 +69,68 @@ TEST(WallOfFire, ThroughTheSpriteBufferLooksLikeDrawnDirectly) {
         // The buffer was used: the soft parts differ by rounding and resampling.
         EXPECT_GT(d.pixels_over_2, 1000) << step;
     }
+}
+
+// The eye rides at (0, 24, -z) in the landscape's object units (the ground is shifted by
+// the layer's z offset). Its clearance over the path: the least height below the eye of
+// every terrain vertex within two columns of the middle (126 .. 130), from the map row
+// just behind the eye to 8 units ahead of it. Slots 0 .. 46 carry no lift, and these
+// rows are slots 16 .. 19.
+struct Clearance { float margin; int row, column; float vertex_z; };
+
+Clearance eye_clearance(const uint8_t* map, const TerrainScroll& scroll) {
+    const float eye_z = -scroll.z;
+    Clearance worst{1e30f, 0, 0, 0.0f};
+    for (int j = 0; j < 47; ++j) {
+        const float vertex_z = float(-4 * (j - 16));  // front edge of slot j: map row R + j
+        if (vertex_z > eye_z + 4.0f || vertex_z < eye_z - 8.0f) continue;
+        const int row = (scroll.row + j) & 255;
+        for (int c = 126; c <= 130; ++c) {
+            const float margin = 24.0f - float(map[row * 256 + c]) * 0.24705882f;
+            if (margin < worst.margin) worst = {margin, row, c, vertex_z};
+        }
+    }
+    return worst;
+}
+
+struct Frame { int scene, frame, row_index; float z; Clearance c; };
+
+TEST(Landscape, EyeClearsTheGroundOnEveryFrame) {
+    ASSERT_TRUE(gl_test_context());
+    if (!landscape_height_map()) {
+        ASSERT_EQ(arena_start(), 1);
+        ASSERT_EQ(init_snowfield(), 1);
+    }
+    const uint8_t* map = landscape_height_map();
+    // The headless show at 60 frames a second: every frame lasts 16 whole ms, scene 19
+    // has 411 frames, scene 21 617; the layers start from their first scroll state.
+    std::vector<Frame> frames;
+    TerrainScroll toward{4.0f, 0}, away{-4.0f, 0};
+    for (int f = 0; f < 411; ++f) {
+        scroll_toward_viewer(toward, 16);
+        frames.push_back({19, f, toward.row, toward.z, eye_clearance(map, toward)});
+    }
+    for (int f = 0; f < 617; ++f) {
+        scroll_away_from_viewer(away, 16);
+        frames.push_back({21, f, away.row, away.z, eye_clearance(map, away)});
+    }
+    std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.c.margin < b.c.margin; });
+    std::printf("tightest frames: scene frame | row index  z offset | map row column  vertex z | clearance\n");
+    for (int i = 0; i < 10; ++i) {
+        const Frame& f = frames[size_t(i)];
+        std::printf("%2d %4d | %3d %7.3f | %3d %3d %5.1f | %6.3f\n", f.scene, f.frame, f.row_index, f.z, f.c.row,
+                    f.c.column, f.c.vertex_z, f.c.margin);
+    }
+    EXPECT_GE(frames.front().c.margin, 3.0f) << "scene " << frames.front().scene << " frame " << frames.front().frame;
+
+    // Any other frame rate: every row index at every z offset of both layers.
+    float worst = 1e30f;
+    for (int row = 0; row < 256; ++row)
+        for (int step = 0; step < 64; ++step) {
+            const float z = float(step) / 16.0f;
+            worst = std::min({worst, eye_clearance(map, {z, row}).margin, eye_clearance(map, {-z, row}).margin});
+        }
+    EXPECT_GE(worst, 3.0f);
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "procgen/procgen.h"
 #include "scenes/scenes.h"
 #include "tests/gl_context.h"
@@ -244,6 +248,99 @@ TEST(TerrainStrip, VertexArraysDrawThePixelsOfOneCallPerVertex) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+}
+
+// The ridge's soft edge stands on the strip's back edge (the map row behind), opaque
+// there and transparent `height` above, in the back edge's grey.
+TEST(TerrainStrip, RidgeFringeStandsOnTheBackEdge) {
+    std::vector<uint8_t> map(65536, 0);
+    for (int c = 0; c < 256; ++c) map[11 * 256 + c] = uint8_t(c), map[12 * 256 + c] = uint8_t(255 - c);
+    std::vector<TerrainCorner> strip(terrain_corners_per_row), fringe(terrain_corners_per_row);
+    terrain_strip_corners(map.data(), 10, 1, TerrainEdge{0.0f, 255}, TerrainEdge{1.25f, 200}, strip.data());
+    ridge_fringe_corners(strip.data(), 1.5f, fringe.data());
+    for (int c : {0, 100, 254}) {
+        const TerrainCorner* f = &fringe[size_t(c) * 4];
+        const struct { int column; float alpha, rise; } want[4] = {
+            {c, 1, 0}, {c + 1, 1, 0}, {c + 1, 0, 1.5f}, {c, 0, 1.5f}};
+        for (int i = 0; i < 4; ++i) {
+            const float h = float(255 - want[i].column);
+            EXPECT_EQ(f[i].x, float(want[i].column - 128)) << c << " " << i;
+            EXPECT_EQ(f[i].z, -4.0f * (1 - 16) - 4.0f) << c << " " << i;
+            EXPECT_FLOAT_EQ(f[i].y, h * 0.24705882f + 1.25f + want[i].rise) << c << " " << i;
+            EXPECT_EQ(f[i].r, float(std::min(int(h) + 128, 255)) / 255.0f) << c << " " << i;
+            EXPECT_EQ(f[i].a, want[i].alpha) << c << " " << i;
+        }
+    }
+}
+
+// The landscape view: the rocket's 45-degree perspective (aspect 4/3, near 1, far 512)
+// and the ground shifted by (0, -24, z).
+struct View { float m[16], p[16]; };
+
+View landscape_matrices(float z) {
+    View v{};
+    v.m[0] = v.m[5] = v.m[10] = v.m[15] = 1.0f;
+    v.m[13] = -24.0f;
+    v.m[14] = z;
+    const float f = 1.0f / std::tan(22.5f * 3.14159265f / 180.0f), n = 1.0f, far = 512.0f;
+    v.p[0] = f / (4.0f / 3.0f);
+    v.p[5] = f;
+    v.p[10] = (far + n) / (n - far);
+    v.p[11] = -1.0f;
+    v.p[14] = 2.0f * far * n / (n - far);
+    return v;
+}
+
+// Share of the view that the square of corners c[0 .. 3] covers, unclipped.
+float view_share(const View& v, const BillboardCorner* c) {
+    float nx[2], ny[2];
+    for (int i : {0, 1}) {
+        const BillboardCorner& k = c[i * 2];
+        const float ex = k.x + v.m[12], ey = k.y + v.m[13], ez = k.z + v.m[14];
+        nx[i] = v.p[0] * ex / -ez;
+        ny[i] = v.p[5] * ey / -ez;
+    }
+    return std::fabs((nx[1] - nx[0]) * (ny[1] - ny[0])) / 4.0f;
+}
+
+TEST(Pines, SkippedAtTheEyeUnchangedFarAway) {
+    const View v = landscape_matrices(1.5f);  // the eye at (0, 24, -1.5)
+    BillboardCorner out[4], want[4];
+    std::memset(out, 0xAB, sizeof out);
+    const BillboardCorner untouched = out[0];
+    struct Point { float x, y, z; };
+    for (const Point at : {Point{0.0f, 24.0f, -1.5f}, Point{0.5f, 22.0f, -2.0f}, Point{0.0f, 20.0f, 8.0f}}) {
+        // At, beside and behind the eye.
+        EXPECT_EQ(pine_sprite_corners(v.m, v.p, at.x, at.y, at.z, 1.0f, out), 0) << at.y << " " << at.z;
+        EXPECT_EQ(std::memcmp(&out[0], &untouched, sizeof untouched), 0);
+    }
+    // Far away (60 and 180 units): exactly the sprite it always was.
+    for (const float z : {-60.0f, -180.0f}) {
+        ASSERT_EQ(pine_sprite_corners(v.m, v.p, 10.0f, 19.0f, z, 0.625f, out), 1);
+        billboard_corners(v.m, 10.0f, 19.0f, z, 4.0f, 1, 1, 1, 0.625f, want);
+        EXPECT_EQ(std::memcmp(out, want, sizeof out), 0) << z;
+    }
+}
+
+// A pine coming down the path toward the eye fades without a step back and is gone
+// before its square covers a third of the view.
+TEST(Pines, FadeBeforeTheyFillTheView) {
+    const View v = landscape_matrices(0.0f);
+    float last = 1.0f;
+    int faded = 0;
+    for (float z = -120.0f; z <= 0.0f; z += 0.125f) {
+        BillboardCorner out[4];
+        const float fade = pine_view_fade(v.m, v.p, 0.0f, 22.0f, z);
+        EXPECT_LE(fade, last) << z;
+        last = fade;
+        if (pine_sprite_corners(v.m, v.p, 0.0f, 22.0f, z, 1.0f, out) == 0) continue;
+        EXPECT_FLOAT_EQ(out[0].a, fade) << z;
+        EXPECT_LE(view_share(v, out), 1.0f / 3.0f) << z;
+        if (fade < 1.0f) ++faded;
+    }
+    EXPECT_EQ(last, 0.0f);
+    EXPECT_GT(faded, 40) << "a fade, not a cut";
+    EXPECT_EQ(pine_view_fade(v.m, v.p, 0.0f, 22.0f, -40.0f), 1.0f);  // a sixteenth of the view or less
 }
 
 }  // namespace

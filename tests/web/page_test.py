@@ -9,11 +9,14 @@
     page_test.py audio BUILD_WEB XMRENDER
         The page plays the show for real (a synthetic click starts the sound);
         the song position it reports must advance with the AudioContext clock,
-        the samples it hands to Web Audio must carry the soundtrack as the
-        native mixer renders it (XMRENDER: their energy over the same frames),
-        and a press of Escape must end the program with exit code 0. Then the
-        same in a page without Web Audio (?nowebaudio): the show must play
-        silently with the song position following the page's clock.
+        the samples its worklet plays must carry the soundtrack as the native
+        mixer renders it (XMRENDER: their energy over the same frames), with no
+        gap and no jump in the frames it was handed, and a press of Escape must
+        end the program with exit code 0. The same with the main thread blocked
+        for 150 ms (&stall), with the page hidden for 2 s (&hide: the sound and
+        the song position stand still, then go on), and with Space held for 2 s
+        (&space). Then a page without Web Audio (?nowebaudio): the show must
+        play silently with the song position following the page's clock.
     page_test.py nowebgl BUILD_WEB
         A page whose browser has no WebGL 2 (?nowebgl&shots=1/0): the program
         must end with exit code 1 and the page must say why.
@@ -149,7 +152,8 @@ def native_energy(xmrender, first, last):
         shutil.rmtree(work)
 
 
-def test_audio_once(build_web, query, with_sound, xmrender):
+def test_audio_once(build_web, query, with_sound, xmrender, held=0.0):
+    """held: seconds of the run the sound is meant to stand still (hidden or paused)."""
     server = run_page(build_web, query, tempfile.gettempdir(), 180)
     reports = server.reports
     if server.exit_code != 0 or len(reports) < 2:
@@ -160,18 +164,29 @@ def test_audio_once(build_web, query, with_sound, xmrender):
         return 1
     first, last = reports[0], reports[-1]
     clock = last["clock"] - first["clock"]
+    page = last["page"] - first["page"]
     song = last["heard"] - first["heard"]
     frames = last["frames"] - first["frames"]
-    print("page (%s): %s %.2f s, song position %.2f s, %d frames (%.1f ms a frame)"
-          % (query, "AudioContext" if with_sound else "page clock", clock, song, frames,
+    print("page (%s): %s %.2f s, page %.2f s, song position %.2f s, %d frames (%.1f ms a frame)"
+          % (query, "AudioContext" if with_sound else "page clock", clock, page, song, frames,
              1000.0 * clock / max(frames, 1)))
-    if clock < 3.0 or abs(song - clock) > 0.1 + 0.02 * clock:
+    # A held page's clock stops too (the AudioContext is suspended); the page's own
+    # time goes on. Without Web Audio the song follows the page's time less the hold.
+    expected = clock if with_sound else page - held
+    if expected < 3.0 or abs(song - expected) > 0.1 + 0.02 * expected:
         print("page-test: the song position does not follow the clock")
         return 1
+    if abs(page - song - held) > 0.25 + 0.02 * page:
+        print("page-test: the song position stood still for %.2f s, not %.2f s" % (page - song, held))
+        return 1
     if with_sound:
+        if last["gaps"] or last["jumps"]:
+            print("page-test: the worklet played %d frames of silence for want of sound and met %d jumps"
+                  % (last["gaps"], last["jumps"]))
+            return 1
         energy = last["energy"] - first["energy"]
         expected = native_energy(xmrender, first["pulled"], last["pulled"])
-        print("page: energy of frames %d to %d: %.3f handed to Web Audio, %.3f from the native mixer"
+        print("page: energy of frames %d to %d: %.3f played by the worklet, %.3f from the native mixer"
               % (first["pulled"], last["pulled"], energy, expected))
         if expected <= 0 or abs(energy - expected) > 1e-4 * expected:
             print("page-test: the page does not play the soundtrack as the native mixer renders it")
@@ -181,7 +196,11 @@ def test_audio_once(build_web, query, with_sound, xmrender):
 
 def test_audio(build_web, xmrender):
     return (test_audio_once(build_web, "audiotest", True, xmrender)
-            or test_audio_once(build_web, "audiotest&nowebaudio", False, xmrender))
+            or test_audio_once(build_web, "audiotest&stall=150@3", True, xmrender)
+            or test_audio_once(build_web, "audiotest&hide=2000@3", True, xmrender, held=2.0)
+            or test_audio_once(build_web, "audiotest&space=2000@3", True, xmrender, held=2.0)
+            or test_audio_once(build_web, "audiotest&nowebaudio", False, xmrender)
+            or test_audio_once(build_web, "audiotest&nowebaudio&hide=2000@3", False, xmrender, held=2.0))
 
 
 def test_without_webgl(build_web):
