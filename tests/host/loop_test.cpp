@@ -282,14 +282,15 @@ TEST(HostLoop, WithoutSoundTheShowPlaysAndSaysSoOnce) {
 }
 
 TEST(HostLoop, SpaceHoldsTheShowAndItsClock) {
-    // Space on the third playback frame's pump, again 40 pumps (400 ms of sleeps)
-    // later: no frame is drawn meanwhile, the sound is held and resumed around it,
-    // and the held time counts in no frame's duration.
+    // Space on the third playback frame's pump (after 64 loading frames and the warning
+    // card's 295 frames of 16 999 us and its black one), again 40 pumps (400 ms of
+    // sleeps) later: no frame is drawn meanwhile, the sound is held and resumed around
+    // it, and the held time counts in no frame's duration.
     const LoaderStep steps[] = {step0};
     FakeScript script;
     script.frame_us = 16999;
     script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
-    script.pauses = {{66, 40}};
+    script.pauses = {{66 + 296, 40}};
     const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1), {"--windowed"});
     ASSERT_EQ(run.exit_code, 0);
     const std::vector<std::string> expected = {
@@ -301,7 +302,7 @@ TEST(HostLoop, SpaceHoldsTheShowAndItsClock) {
     };
     EXPECT_EQ(lines_starting(run, "layer "), expected);
     EXPECT_EQ(lines_starting(run, "audio_pause"),
-              (std::vector<std::string>{"audio_pause 1 at swap 66", "audio_pause 0 at swap 66"}));
+              (std::vector<std::string>{"audio_pause 1 at swap 362", "audio_pause 0 at swap 362"}));
     EXPECT_LT(index_of(run, "audio_pause 0"), index_of(run, "layer b 34/0"));
     EXPECT_GT(index_of(run, "audio_pause 1"), index_of(run, "layer a 33/63"));
 }
