@@ -23,6 +23,7 @@ GLuint silo_wall = 0;     // step 3
 GLuint tower = 0;         // step 11
 GLuint eye = 0;           // step 11
 GLuint eyeball = 0;       // step 11
+constexpr int eyeball_slices = 24, eyeball_stacks = 16;
 GLuint slab = 0;          // step 11
 GLuint cube = 0;          // step 11
 GLuint bolt = 0;          // step 11
@@ -194,7 +195,10 @@ int init_scene_props() {
     glBindTexture(GL_TEXTURE_2D, tower);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, raw_image(11));
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
+    // The picture is drawn one texel a pixel but tilted: sampled linearly, its outline
+    // stays smooth at every angle instead of stepping and crawling as it turns. Its clear
+    // texels carry the colour of the outline next to them, so no dark or light fringe bleeds in.
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_LINEAR, GL_LINEAR);
 
     // The eye: white with a grey ring row and a black pupil row at the +z pole.
     uint8_t eye_pixels[8 * 8];
@@ -210,8 +214,10 @@ int init_scene_props() {
     glNewList(eyeball, GL_COMPILE);
     glBindTexture(GL_TEXTURE_2D, eye);
     glColor4f(1, 1, 1, 1);
+    // 24 slices and 16 stacks: a round outline and smooth light; every second stack
+    // boundary falls on a texel row's edge, so the grey ring and the pupil stay circles.
     if (GLUquadric* q = textured_quadric(GLU_OUTSIDE)) {
-        gluSphere(q, 1, 8, 8);
+        gluSphere(q, 1, eyeball_slices, eyeball_stacks);
         gluDeleteQuadric(q);
     }
     glEndList();

@@ -326,10 +326,17 @@ struct RouteRecorder {
 // Adds frame_ms of map time: up to 100 ms the dash start follows the rocket (map pixels);
 // each full 200 ms appends a dash from it to the rocket. Never writes past the points.
 void record_route(RouteRecorder& route, int frame_ms, CurvePoint rocket);
-// Points the heading from the last recorded point (the dash start before any dash) to
-// the rocket; keeps it when they coincide.
-void update_route_heading(RouteRecorder& route, CurvePoint rocket);
+// Turns the heading toward the route ahead, ahead - now (map pixels), once that is at
+// least route_heading_min_px long (else the heading stays): at once on a scene's first
+// frame, later by 1 - exp(-frame_ms / route_turn_ms) of the angle between, the short way.
+constexpr float route_heading_min_px = 0.5f;
+constexpr float route_turn_ms = 60.0f;
+void steer_route_heading(RouteRecorder& route, CurvePoint now, CurvePoint ahead, int frame_ms, bool first_frame);
+// The heading the map rocket was last drawn with (unit length, map axes, y down).
+[[nodiscard]] CurvePoint map_rocket_heading();
 // Curve 6 moves the rocket (map x = x + 192); the map scrolls to keep it at screen x 320.
+// The rocket, lit from the upper left and drawn in four sub-pixel samples for a smooth
+// outline, points along the next 200 ms of its route.
 int layer_map_route(int order, int row, int scene_start, int time_ms, int frame_ms);
 
 // ---- Window scene ----------------------------------------------------------------------------

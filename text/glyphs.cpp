@@ -36,6 +36,14 @@ constexpr int atlas_columns = atlas_size / atlas_pitch;
 constexpr float atlas_texel = 1.0f / atlas_size;
 static_assert(alphabet_glyphs <= atlas_columns * (atlas_size / atlas_pitch));
 GLuint atlas = 0;
+// The outline atlas: cell k is 12 x 12 texels with its top-left corner at
+// (12 * (k % 10), 12 * (k / 10)): glyph k grown by one texel on every side (each texel
+// the largest alpha of its 3 x 3 neighbourhood in the glyph), 10 x 10, inside a border
+// repeating its edge texels as above.
+constexpr int outline_pitch = 12;
+constexpr int outline_columns = atlas_size / outline_pitch;
+static_assert(alphabet_glyphs <= outline_columns * (atlas_size / outline_pitch));
+GLuint outline_atlas = 0;
 int8_t atlas_cell[128];   // cell of each 7-bit character; -1 where glyph_texture is -1
 GLuint scan_bar = 0;
 LogoTextures logo{};
@@ -88,6 +96,32 @@ void make_glyph_atlas() {
     }
     glGenTextures(1, &atlas);
     glBindTexture(GL_TEXTURE_2D, atlas);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, atlas_size, atlas_size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
+}
+
+// Alpha of the glyph grown by one texel at (x, y) of its 10 x 10 outline: x and y in
+// -1 .. 10 read as clamped to 0 .. 9, the border of the cell.
+uint8_t grown_texel(const uint8_t* glyph, int x, int y) {
+    const int ox = std::clamp(x, 0, 9) - 1, oy = std::clamp(y, 0, 9) - 1;
+    uint8_t alpha = 0;
+    for (int gy = std::max(oy - 1, 0); gy <= std::min(oy + 1, 7); ++gy)
+        for (int gx = std::max(ox - 1, 0); gx <= std::min(ox + 1, 7); ++gx)
+            alpha = std::max(alpha, glyph[gy * 8 + gx]);
+    return alpha;
+}
+
+void make_outline_atlas() {
+    static uint8_t pixels[atlas_size * atlas_size];
+    const uint8_t* bitmaps = font_glyphs().data();
+    for (int p = 0; p < alphabet_glyphs; ++p) {
+        const int left = (p % outline_columns) * outline_pitch, top = (p / outline_columns) * outline_pitch;
+        for (int y = 0; y < outline_pitch; ++y)
+            for (int x = 0; x < outline_pitch; ++x)
+                pixels[(top + y) * atlas_size + left + x] = grown_texel(bitmaps + p * glyph_bytes, x - 1, y - 1);
+    }
+    glGenTextures(1, &outline_atlas);
+    glBindTexture(GL_TEXTURE_2D, outline_atlas);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, atlas_size, atlas_size, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
     set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
 }
@@ -172,6 +206,7 @@ int init_terminal_textures() {
     glEnable(GL_TEXTURE_2D);
     make_glyph_textures();
     make_glyph_atlas();
+    make_outline_atlas();
 
     uint8_t bar[4 * 8];
     for (int y = 0; y < 8; ++y)
@@ -260,6 +295,39 @@ void draw_text(float x, float y, TextColour colour, const char* text, float scal
         glVertex2f(x, y + g);
         glEnd();
     }
+    glPopAttrib();
+}
+
+void draw_text_outline(float x, float y, TextColour colour, const char* text, float scale) {
+    const float g = 8.0f * scale, a = 9.0f * scale;
+    begin_screen_2d(640, 480);
+    glShadeModel(GL_FLAT);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    const GLubyte rgba[4] = {colour.r, colour.g, colour.b, colour.a};
+    glColor4ubv(rgba);
+    // Each grown glyph covers its glyph's cell and one texel (scale units) around it,
+    // on the same texel grid as the glyph itself.
+    glBindTexture(GL_TEXTURE_2D, outline_atlas);
+    glBegin(GL_QUADS);
+    for (const char* p = text; *p; ++p) {
+        const unsigned char code = static_cast<unsigned char>(*p);
+        const int cell = code < 128 ? atlas_cell[code] : -1;
+        if (cell >= 0) {
+            const float u0 = float((cell % outline_columns) * outline_pitch + 1) * atlas_texel;
+            const float v0 = float((cell / outline_columns) * outline_pitch + 1) * atlas_texel;
+            const float u1 = u0 + 10.0f * atlas_texel, v1 = v0 + 10.0f * atlas_texel;
+            const float x0 = x - scale, y0 = y - scale, x1 = x + g + scale, y1 = y + g + scale;
+            glTexCoord2f(u0, v0); glVertex2f(x0, y0);
+            glTexCoord2f(u1, v0); glVertex2f(x1, y0);
+            glTexCoord2f(u1, v1); glVertex2f(x1, y1);
+            glTexCoord2f(u0, v1); glVertex2f(x0, y1);
+        }
+        x += a;
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
     glPopAttrib();
 }
 

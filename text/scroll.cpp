@@ -1,5 +1,5 @@
-// The closing scroll over the exploding Earth and the logo that flashes on every
-// eighth row of the music.
+// The closing scroll over the exploding Earth, its white lines rimmed in black, and
+// the logo that flashes on every eighth row of the music.
 #include <GL/gl.h>
 
 #include <cstring>
@@ -111,6 +111,7 @@ constexpr int first_greeting_slot = 23;
 constexpr int window_slots = 55;
 constexpr float line_height = 9.0f;       // screen units, one text line at scale 1
 constexpr float scroll_speed = 0.04f;     // screen units per millisecond
+constexpr TextColour scroll_rim{0, 0, 0, 255};   // the dark ring round every glyph
 // The calmer show's afterimage over the closing scene: 4.4 dense lines a second pass
 // every point of the scroll.
 constexpr float gentle_scroll_afterimage_ms = 50.0f;
@@ -168,11 +169,18 @@ int layer_closing_scroll(int, int, int, int time_ms, int frame_ms) {
             window[s] = slot >= 0 && slot < closing_scroll_slots ? closing_scroll_text(slot) : nullptr;
         }
     }
-    float y = scroll_offset;
-    for (int s = 0; s < window_slots; ++s, y += line_height) {
-        if (!window[s] || !window[s][0]) continue;
-        const int length = int(std::strlen(window[s]));
-        draw_text(float(320 - ((length * 9) >> 1)), y, scroll_white, window[s], 1.0f, 0);
+    // Every line is rimmed in black first, all rims before any text, so that no rim
+    // covers a neighbouring line's glyphs: the white reads over the white fireball and
+    // the flashing logo band as well as over space.
+    for (int pass = 0; pass < 2; ++pass) {
+        float y = scroll_offset;
+        for (int s = 0; s < window_slots; ++s, y += line_height) {
+            if (!window[s] || !window[s][0]) continue;
+            const int length = int(std::strlen(window[s]));
+            const float x = float(320 - ((length * 9) >> 1));
+            if (pass == 0) draw_text_outline(x, y, scroll_rim, window[s], 1.0f);
+            else draw_text(x, y, scroll_white, window[s], 1.0f, 0);
+        }
     }
     if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_scroll_afterimage_ms);
     return 0;
@@ -192,5 +200,6 @@ int layer_logo_flash(int, int row, int, int, int frame_ms) {
 
 void warm_closing_layers() {
     draw_logo(0);
+    draw_text_outline(0, 0, scroll_rim, "Aa", 1.0f);
     draw_text(0, 0, scroll_white, "Aa", 1.0f, 0);
 }

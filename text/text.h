@@ -56,6 +56,10 @@ void generate_name(char* out);
 // from one atlas texture (nearest filtering) in one batch per call; at scale 1 or
 // more every pixel equals what the glyph's own texture gives.
 void draw_text(float x, float y, TextColour colour, const char* text, float scale, int cursor);
+// The rim of the same text: every glyph grown by scale units on each side (its 8
+// neighbours at one texel), in colour, as one batch. Drawn before draw_text at the same
+// (x, y) and scale it rings each glyph pixel with colour; covers what it draws over.
+void draw_text_outline(float x, float y, TextColour colour, const char* text, float scale);
 
 // One line of terminal-green text at scale 1, centred across the screen with its top
 // at y; draws nothing before init_terminal_textures has made the glyphs (the loading

@@ -55,20 +55,13 @@ TEST(RouteRecorder, NoDashInTheFirstHundredMillisecondsAndTheStartFollowsTheRock
     EXPECT_EQ(r->point_count, 0);
     EXPECT_EQ(r->dash_start.x, 410);
     EXPECT_EQ(r->dash_start.y, 102);
-    update_route_heading(*r, {410, 102});  // rocket on the dash start: heading kept
-    EXPECT_EQ(r->heading.x, 1);
-    EXPECT_EQ(r->heading.y, 0);
     record_route(*r, 50, {413, 106});      // past 100 ms the start stays behind
     EXPECT_EQ(r->dash_start.x, 410);
-    update_route_heading(*r, {413, 106});  // from the dash start: (3, 4) / 5
-    EXPECT_FLOAT_EQ(r->heading.x, 0.6f);
-    EXPECT_FLOAT_EQ(r->heading.y, 0.8f);
 }
 
 TEST(RouteRecorder, LongFrameRecordsTwoDashesEndingTogetherAndKeepsTheRest) {
     auto r = std::make_unique<RouteRecorder>();
     record_route(*r, 100, {300, 200});
-    update_route_heading(*r, {300, 200});
     record_route(*r, 350, {330, 160});  // 450 ms in all
     ASSERT_EQ(r->point_count, 4);
     EXPECT_EQ(r->elapsed_ms, 50);
@@ -78,15 +71,44 @@ TEST(RouteRecorder, LongFrameRecordsTwoDashesEndingTogetherAndKeepsTheRest) {
         EXPECT_EQ(r->points[k + 1].x, 330);
         EXPECT_EQ(r->points[k + 1].y, 160);
     }
-    // The rocket sits on the last dash's end: the heading of the frame before stays.
-    const CurvePoint before = r->heading;
-    update_route_heading(*r, {330, 160});
-    EXPECT_EQ(r->heading.x, before.x);
-    EXPECT_EQ(r->heading.y, before.y);
-    update_route_heading(*r, {330, 170});
-    EXPECT_FLOAT_EQ(r->heading.x, 0);
-    EXPECT_FLOAT_EQ(r->heading.y, 1);
 }
+
+struct SteerCase {
+    CurvePoint heading, now, ahead;
+    int frame_ms;
+    bool first_frame;
+    CurvePoint want;
+};
+
+class SteerHeading : public testing::TestWithParam<SteerCase> {};
+
+TEST_P(SteerHeading, TurnsTowardTheRouteAhead) {
+    const SteerCase c = GetParam();
+    auto r = std::make_unique<RouteRecorder>();
+    r->heading = c.heading;
+    steer_route_heading(*r, c.now, c.ahead, c.frame_ms, c.first_frame);
+    EXPECT_NEAR(r->heading.x, c.want.x, 1e-4f);
+    EXPECT_NEAR(r->heading.y, c.want.y, 1e-4f);
+}
+
+// The share of the angle turned in one frame of f ms: 1 - exp(-f / route_turn_ms).
+float turned(float angle, int f) { return angle * (1.0f - std::exp(-float(f) / route_turn_ms)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SteerHeading,
+    testing::Values(
+        // A scene's first frame takes the route's direction at once, even straight behind.
+        SteerCase{{-1, 0}, {300, 200}, {303, 204}, 16, true, {0.6f, 0.8f}},
+        // A rocket standing still (or all but) keeps its heading.
+        SteerCase{{0, 1}, {300, 200}, {300.3f, 200}, 16, true, {0, 1}},
+        SteerCase{{0, 1}, {300, 200}, {300, 200}, 16, false, {0, 1}},
+        // Later frames turn part of the way, the short way round (y down: east to south
+        // is +90 degrees, east to north -90).
+        SteerCase{{1, 0}, {0, 0}, {0, 5}, 16, false, {std::cos(turned(1.5707964f, 16)), std::sin(turned(1.5707964f, 16))}},
+        SteerCase{{1, 0}, {0, 0}, {0, -5}, 60, false, {std::cos(turned(1.5707964f, 60)), -std::sin(turned(1.5707964f, 60))}},
+        // A frame of 0 ms does not turn; a very long one arrives.
+        SteerCase{{1, 0}, {0, 0}, {0, 5}, 0, false, {1, 0}},
+        SteerCase{{1, 0}, {0, 0}, {0, 5}, 5000, false, {0, 1}}));
 
 TEST(RouteRecorder, StopsGrowingAtFiveHundredTwelveDashes) {
     // A guard after the recorder catches any write past its points.

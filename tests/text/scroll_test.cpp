@@ -2,6 +2,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -79,6 +80,58 @@ TEST(ClosingScroll, LinesEnterAtTheBottomAndRiseCentred) {
     clear_black();
     layer_closing_scroll(62, 8, 3968, 13050, 30000);
     EXPECT_TRUE(area_black(read_frame(), 0, 0, 640, 480));
+}
+
+int luma(Rgba c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+
+// Every glyph pixel (lit in mask) against every other pixel within one pixel of it:
+// the smallest luma difference found, and how many glyph pixels lie in [y0, y1).
+struct Contrast { int least = 255; int glyph_pixels = 0; };
+Contrast glyph_contrast(const Frame& mask, const Frame& f, int y0, int y1) {
+    Contrast c;
+    auto glyph = [&](int x, int y) { return mask.at(x, y).g > 128; };
+    for (int y = std::max(y0, 1); y < std::min(y1, 479); ++y)
+        for (int x = 1; x < 639; ++x) {
+            if (!glyph(x, y)) continue;
+            ++c.glyph_pixels;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (!glyph(x + dx, y + dy))
+                        c.least = std::min(c.least, std::abs(luma(f.at(x, y)) - luma(f.at(x + dx, y + dy))));
+        }
+    return c;
+}
+
+// The lines stay readable over the brightest things behind them: a white field (the
+// fireball's core) and the logo at full alpha. Glyph pixels are those the same scroll
+// lights over black.
+TEST(ClosingScroll, LinesReadOverWhiteAndOverTheLogo) {
+    ASSERT_TRUE(text_ready());
+    clear_black();
+    layer_closing_scroll(62, 0, 3968, 0, 12000);   // 480 units up: lines from top to bottom
+    const Frame mask = read_frame();
+
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    layer_closing_scroll(62, 0, 3968, 12000, 0);
+    const Contrast white = glyph_contrast(mask, read_frame(), 0, 480);
+    EXPECT_GT(white.glyph_pixels, 5000);
+    EXPECT_GE(white.least, 100);
+
+    clear_black();
+    layer_logo_flash(62, 0, 3968, 12000, 0);
+    layer_closing_scroll(62, 0, 3968, 12000, 0);
+    const Frame over_logo = read_frame();
+    const Contrast logo = glyph_contrast(mask, over_logo, 208, 272);
+    EXPECT_GT(logo.glyph_pixels, 1000);
+    EXPECT_GE(logo.least, 100);
+    // The logo is there: lit pixels in its band that are no glyph.
+    int logo_lit = 0;
+    for (int y = 208; y < 272; ++y)
+        for (int x = 43; x < 619; ++x) logo_lit += mask.at(x, y).g == 0 && over_logo.at(x, y).g > 200;
+    EXPECT_GT(logo_lit, 500);
+    std::printf("least glyph contrast: %d over white, %d over the logo\n", white.least, logo.least);
 }
 
 TEST(LogoFlash, FlashesOnEveryEighthRowAndFades) {
