@@ -27,6 +27,15 @@ constexpr double lookout_a = -70.0, lookout_b = 90.0;   // 70 N, 90 E
 // the globe's turn is what keeps the picture alive while the music plays.
 constexpr double orbit_turn_rate = 4.0;
 
+// The flight opens with a cap of the globe already in view: the camera starts
+// rise_opening_lift (in R) above the main rise's -3R, and the lift shrinks as a
+// parabola to nothing at rise_join s, where height and speed meet the main rise. From
+// the start the camera glides at 0.52 R/s, so the globe's lit edge sweeps enough of
+// the screen in the opening, and the speed only ever falls (a lift under
+// R * rise_join^2 / 10 keeps the opening's deceleration below the main rise's).
+constexpr double rise_opening_lift = 0.6;
+constexpr double rise_join = 2.5;
+
 void surface_direction(double a, double b, double out[3]) {
     const double theta = (a + 90.0) * pi / 180.0, phi = (b + 180.0) * pi / 180.0;
     out[0] = std::sin(theta) * std::cos(phi);
@@ -57,7 +66,11 @@ void begin_earth_frame() {
 
 double camera_rise_height(double t) {
     // A parabola whose top, -0.5R at 5 s, is reached with zero slope.
-    return t < 5.0 ? t * (earth_radius - t * earth_radius / 10.0) - 3.0 * earth_radius : -0.5 * earth_radius;
+    const double main_rise =
+        t < 5.0 ? t * (earth_radius - t * earth_radius / 10.0) - 3.0 * earth_radius : -0.5 * earth_radius;
+    if (t >= rise_join) return main_rise;
+    const double u = 1.0 - t / rise_join;
+    return main_rise + rise_opening_lift * earth_radius * u * u;
 }
 
 double orbit_earth_turn(double t) { return orbit_turn_rate * t; }

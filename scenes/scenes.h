@@ -247,7 +247,7 @@ int layer_earth_explosion(int order, int row, int scene_start, int time_ms, int 
 // time_ms * 0.001 s; 0 otherwise.
 [[nodiscard]] int is_new_scene(int scene_start, int time_ms);
 [[nodiscard]] double earth_scene_seconds(int time_ms);   // time_ms * 0.001 - the origin
-[[nodiscard]] double camera_rise_height(double t);       // camera y of camera_rise: -3R rising to -0.5R at 5 s
+[[nodiscard]] double camera_rise_height(double t);       // camera y of camera_rise: -2.4R rising to -0.5R at 5 s
 void camera_rise(double t);                // modelview: the planet rising from below, north up
 // Degrees the globe has turned eastward about its pole t s into the orbit flight (0 at t = 0).
 [[nodiscard]] double orbit_earth_turn(double t);

@@ -47,16 +47,48 @@ void earth_projection() {
 
 int brightness(Rgba p) { return p.r + p.g + p.b; }
 
+// Pixels of two RGBA read-backs whose largest colour change is 8 levels or more.
+int pixels_changed_by_8(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int changed = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
+        changed += d >= 8;
+    }
+    return changed;
+}
+
 }  // namespace
 
 TEST(EarthCameras, RiseEndsHalfARadiusBelowAndStaysThere) {
-    EXPECT_DOUBLE_EQ(camera_rise_height(0.0), -3.0 * big_r);
+    EXPECT_DOUBLE_EQ(camera_rise_height(0.0), -2.4 * big_r);
     EXPECT_DOUBLE_EQ(camera_rise_height(5.0), -0.5 * big_r);
     for (double t : {5.0, 6.0, 12.0, 40.0}) EXPECT_DOUBLE_EQ(camera_rise_height(t), -0.5 * big_r) << t;
     // The parabola reaches its top smoothly: just before 5 s it is still rising, barely.
     EXPECT_LT(camera_rise_height(4.99), -0.5 * big_r);
     EXPECT_NEAR(camera_rise_height(4.99), -0.5 * big_r, 1e-3 * big_r);
     EXPECT_LT(camera_rise_height(2.0), camera_rise_height(3.0));
+}
+
+TEST(EarthCameras, RiseOpensInMotionAndOnlyEverSlows) {
+    // From 2.5 s on the rise is the main parabola, -3R at 0 s to -0.5R at 5 s.
+    auto main_rise = [](double t) { return t * (big_r - t * big_r / 10.0) - 3.0 * big_r; };
+    for (double t : {2.5, 3.0, 4.0, 4.9}) EXPECT_NEAR(camera_rise_height(t), main_rise(t), 1e-6 * big_r) << t;
+    // Before it the camera is higher, so more of the globe shows sooner, and it meets the
+    // parabola with the parabola's speed: no step in height or speed at the join.
+    for (double t : {0.0, 0.5, 1.0, 2.0, 2.4}) EXPECT_GT(camera_rise_height(t), main_rise(t) + 1e-4 * big_r) << t;
+    const double h = 1e-4;
+    auto speed = [h](double t) { return (camera_rise_height(t + h) - camera_rise_height(t - h)) / (2 * h); };
+    EXPECT_NEAR(speed(2.5 - 2 * h), speed(2.5 + 2 * h), 1e-3 * big_r);
+    EXPECT_NEAR(speed(h), 0.52 * big_r, 1e-3 * big_r);
+    // Rising all the way, never faster than a moment before: no hitch anywhere.
+    double last = speed(h);
+    for (double t = 0.05; t < 4.99; t += 0.05) {
+        const double v = speed(t);
+        EXPECT_GT(v, 0.0) << t;
+        EXPECT_LE(v, last + 1e-6 * big_r) << t;
+        last = v;
+    }
 }
 
 TEST(EarthCameras, RiseSetsTheModelview) {
@@ -367,4 +399,23 @@ TEST(EarthScenes, OrbitGlobeKeepsTurningWhileEverythingElseHasSettled) {
     }
     EXPECT_GE(changed, 640 * 480 / 50);
     EXPECT_FALSE(first == a);
+}
+
+TEST(EarthScenes, OrbitOpeningChangesEnoughOfThePictureEveryHalfSecond) {
+    // The flight opens on black with the globe's edge rising in: at the first frame and
+    // the one half a second later, and at 0.3 s and 0.8 s, at least 2 % of the pixels
+    // change by 8 levels or more (the opening's globe alone, without the text over it).
+    ensure_earth();
+    auto frame = [](int ms) {
+        layer_earth_orbit(31, 0, 2024, ms, 16);
+        return gl_read_rgba();
+    };
+    (void)is_new_scene(-9, 0);   // the flight starts at 200 s
+    const std::vector<uint8_t> a = frame(200000), b = frame(200500), c = frame(200300), d = frame(200800);
+    EXPECT_GE(pixels_changed_by_8(a, b), 640 * 480 / 50);
+    EXPECT_GE(pixels_changed_by_8(c, d), 640 * 480 / 50);
+    // The first frame already shows the globe: a cap, not an empty screen.
+    int lit = 0;
+    for (size_t i = 0; i < a.size(); i += 4) lit += std::max({a[i], a[i + 1], a[i + 2]}) >= 24;
+    EXPECT_GE(lit, 640 * 480 / 100);
 }
