@@ -141,3 +141,4 @@
 #define GL_DEPTH_ATTACHMENT_EXT 0x8D00
 #define GL_FRAMEBUFFER_EXT 0x8D40
 #define GL_RENDERBUFFER_EXT 0x8D41
+#define GL_RGBA16 0x805B   // 16-bit colour: the layer makes it RGBA16F (ES has no 16-bit normalised target)

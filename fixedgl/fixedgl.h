@@ -182,7 +182,7 @@ GLenum fgl_check_framebuffer_status_ext(GLenum target);  // GL_FRAMEBUFFER_COMPL
 void fgl_gen_renderbuffers_ext(GLsizei n, GLuint* renderbuffers);
 void fgl_delete_renderbuffers_ext(GLsizei n, const GLuint* renderbuffers);
 void fgl_bind_renderbuffer_ext(GLenum target, GLuint renderbuffer);
-void fgl_renderbuffer_storage_ext(GLenum target, GLenum internal_format, GLsizei width, GLsizei height);  // GL_RGBA8, GL_DEPTH_COMPONENT24
+void fgl_renderbuffer_storage_ext(GLenum target, GLenum internal_format, GLsizei width, GLsizei height);  // GL_RGBA8, GL_DEPTH_COMPONENT24, GL_RGBA16 (as RGBA16F)
 void fgl_read_buffer(GLenum mode);  // GL_BACK/GL_FRONT: the window's one colour buffer; GL_COLOR_ATTACHMENT0_EXT
 void fgl_read_pixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                      GLvoid* pixels);  // GL_RGB or GL_RGBA unsigned bytes, rows packed by the pack alignment

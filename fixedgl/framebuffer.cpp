@@ -60,8 +60,11 @@ void fgl_bind_renderbuffer_ext(GLenum target, GLuint renderbuffer) {
 }
 void fgl_renderbuffer_storage_ext(GLenum target, GLenum internal_format, GLsizei width, GLsizei height) {
     if (target != GL_RENDERBUFFER_EXT) return fgl_set_error(GL_INVALID_ENUM);
-    // GL_RGBA8 and GL_DEPTH_COMPONENT24 (what the demo asks for) are ES 3.0 renderbuffer formats as they stand.
-    glRenderbufferStorage(GL_RENDERBUFFER, internal_format, width, height);
+    // GL_RGBA8 and GL_DEPTH_COMPONENT24 are ES 3.0 renderbuffer formats as they stand;
+    // 16-bit colour is half float, renderable where EXT_color_buffer_float is (WebGL 2
+    // and Mesa offer it; elsewhere the frame buffer stays incomplete).
+    glRenderbufferStorage(GL_RENDERBUFFER, internal_format == GL_RGBA16 ? GLenum(GL_RGBA16F) : internal_format,
+                          width, height);
 }
 
 void fgl_read_buffer(GLenum mode) {

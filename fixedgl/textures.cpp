@@ -100,7 +100,8 @@ void fgl_bind_texture(GLenum target, GLuint texture) {
 
 void fgl_tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei width, GLsizei height,
                      GLint border, GLenum format, GLenum type, const GLvoid* pixels) {
-    (void)internal_format;  // ES 3.0 takes the unsized format the pixels come in; the demo never asks for less
+    // ES 3.0 takes the unsized format the pixels come in; the demo never asks for less,
+    // except for a 16-bit target.
     if (target != GL_TEXTURE_2D || !known_format(format) || type != GL_UNSIGNED_BYTE)
         return fgl_set_error(GL_INVALID_ENUM);
     if (level < 0 || width < 0 || height < 0 || border != 0) return fgl_set_error(GL_INVALID_VALUE);
@@ -108,8 +109,15 @@ void fgl_tex_image2d(GLenum target, GLint level, GLint internal_format, GLsizei 
     const GLuint texture = s.server.texture.units[s.server.texture.active - GL_TEXTURE0_ARB].binding_2d;
     if (texture == 0) return fgl_set_error(GL_INVALID_OPERATION);  // the layer has no default texture object
     bind_active(s);
-    apply_unpack(s.client.pixel_store);
-    glTexImage2D(GL_TEXTURE_2D, level, GLint(format), width, height, 0, format, type, pixels);
+    if (internal_format == GL_RGBA16) {
+        // Storage only (a copy target): half floats carry 11 significant bits, ample
+        // for a mix that must not stall at 8.
+        if (pixels || format != GL_RGBA) return fgl_set_error(GL_INVALID_OPERATION);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA16F, width, height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    } else {
+        apply_unpack(s.client.pixel_store);
+        glTexImage2D(GL_TEXTURE_2D, level, GLint(format), width, height, 0, format, type, pixels);
+    }
     if (level == 0) formats[texture] = format;
 }
 

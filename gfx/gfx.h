@@ -99,18 +99,19 @@ void use_offscreen_capture(bool on);
 
 // ---- Afterimage ----------------------------------------------------------------------------
 // Mixes the viewport drawn so far with the mix kept by the previous call: now * a +
-// before * (1 - a), a = 1 - e^(-frame_ms / time_constant_ms), and keeps the result
-// (RGB, one texture) for the next call. A call that does not follow the last one by
-// one frame (time_ms - frame_ms differs from its time_ms, in the layer's whole
-// milliseconds) or sees another viewport size only keeps the picture. Blurs over time
+// before * (1 - a), a = 1 - e^(-frame_ms / time_constant_ms), shows it rounded to the
+// viewport and keeps it at 16 bits a channel (an off-screen target; where the driver
+// has none, the 8-bit result in a texture) for the next call. A call that does not
+// follow the last one by one frame (time_ms - frame_ms differs from its time_ms, in the
+// layer's whole milliseconds) or sees another viewport size only keeps the picture. Blurs over time
 // what changes faster than the time constant. Restores every attribute and matrix;
 // leaves the depth buffer as it is.
 void blend_with_last_frame(int time_ms, int frame_ms, float time_constant_ms);
-// Makes the afterimage's texture for the viewport and draws its mix once with weight 0
-// (a loading-phase warm-up): the next blend_with_last_frame still starts afresh, and
-// every attribute and matrix is left as found.
+// Makes the afterimage's target and textures for the viewport and runs its drawing once
+// without changing a pixel (a loading-phase warm-up): the next blend_with_last_frame
+// still starts afresh, and every attribute and matrix is left as found.
 void warm_frame_blend();
-void release_frame_blend();   // deletes the texture; the next call starts afresh
+void release_frame_blend();   // deletes the target and textures; the next call starts afresh
 
 // ---- Reduced-resolution sprite buffer --------------------------------------------------------
 // Soft sprites drawn between begin and end go to an off-screen buffer scale (0 .. 1) of

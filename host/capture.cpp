@@ -246,6 +246,11 @@ void capture_loading_frame(int frame_index) {
     }
 }
 
+void capture_card_frame() {
+    cap.have_frame = false;
+    if (cap.mode == RunMode::capture) encode_frame();
+}
+
 void capture_playback_frame(uint32_t position) {
     cap.have_frame = false;
     if (cap.mode == RunMode::capture) encode_frame();

@@ -15,6 +15,7 @@
 [[nodiscard]] int capture_check(const DemoOptions& options, uint32_t end_position, int loading_frames);
 [[nodiscard]] bool capture_start(const DemoOptions& options);  // false (with a message) on failure
 void capture_loading_frame(int frame_index);     // a frame of the loading phase is complete
+void capture_card_frame();                       // a frame of the warning card is complete
 void capture_playback_frame(uint32_t position);  // a playback frame at this song position is complete
 void capture_repeat_frame();                     // the screen stays as it is for one more frame
 void capture_audio(const int16_t* stereo, uint32_t frames);  // sound played during the last frame

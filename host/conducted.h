@@ -26,6 +26,9 @@ void audio_pause(bool on);                             // sound and position sto
 // Text drawer: one centred terminal-green line with its top at y (640 x 480 screen
 // units); nothing before the loading step that makes the glyphs.
 void draw_loading_line(float y, const char* text);
+// The photosensitivity card (clears to black) and its lines for the terminal (null-terminated).
+void draw_flash_warning_card();
+const char* const* flash_warning_lines();
 
 int init_gl_helpers();     // shared GL helpers (quadric, ramp texture)
 int release_gl_helpers();

@@ -25,14 +25,15 @@ constexpr GLbitfield all_attrib_bits_gl11 = 0x000FFFFF;    // every attribute gr
 constexpr int fade_frames = 64;
 constexpr int pause_ms = 500;                      // between loading and playback
 constexpr const char* window_title = "glimmer haven xmas demo 2003";
-// Shown under the loading bar and on the terminal before the default show, which has
-// flashing over large areas (the ring tunnel); the gentle show has none.
+// Shown under the loading bar of the default show, which has flashing over large
+// areas; the gentle show has none. The card after the loading phase says more.
 constexpr const char* flash_warning[] = {
     "WARNING: this show has fast flashing patterns that can trigger",
     "seizures in photosensitive viewers. Calmer version: xmasdemo --gentle",
 };
 constexpr float flash_warning_top = 304.0f;     // screen units: 24 below the bar
 constexpr float flash_warning_pitch = 12.0f;
+constexpr int warning_card_ms = 5000;
 
 DemoOptions options;        // parsed command line
 
@@ -92,6 +93,9 @@ bool headless() { return options.mode != RunMode::interactive; }
 
 // Frames of the pause between loading and playback at fps frames a second.
 int pause_frames(int fps) { return (pause_ms * fps + 500) / 1000; }
+// Frames the warning card holds in a capture of the default show (5 s, then its black
+// frame); the calmer show has none.
+int warning_card_frames(bool gentle, int fps) { return gentle ? 0 : warning_card_ms * fps / 1000 + 1; }
 
 // Headless runs: one presented frame lasts exactly 1/fps s of the virtual clock,
 // and the audio device plays exactly the frames due in that time. The streaming
@@ -230,6 +234,29 @@ void run_loading_phase(const LoaderTable& loader) {
     }
 }
 
+// The photosensitivity card of the default show, between the loading phase's fade and
+// the pause: 5 s (a capture carries all of it), or in an interactive run until a key
+// or a click; then one black frame, which the pause keeps. Song time starts after it.
+void show_warning_card() {
+    if (gentle_mode() || (options.mode != RunMode::interactive && options.mode != RunMode::capture)) return;
+    const uint64_t presses = platform_input_presses();
+    const uint64_t start = platform_counter();
+    const uint64_t length = platform_counter_frequency() * warning_card_ms / 1000;
+    while (!quit_requested()) {
+        pump_messages();
+        const bool done = platform_input_presses() != presses || platform_counter() - start >= length;
+        glPushAttrib(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glPopAttrib();
+        if (!done) draw_flash_warning_card();
+        capture_card_frame();
+        present_frame();
+        if (done) break;
+    }
+    pause_pressed = false;   // Space that went on from the card holds nothing
+}
+
 void pause_before_playback() {
     if (!headless()) {
         platform_sleep_ms(pause_ms);
@@ -353,13 +380,17 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     }
     // The loading phase lasts one frame per step and 63 more of fading.
     const int loading_frames = int(show.loader_step_count) + fade_frames - 1;
-    if (options.mode == RunMode::list_scenes) return list_scenes(show, loading_frames + pause_frames(options.fps));
+    if (options.mode == RunMode::list_scenes)
+        return list_scenes(show, loading_frames + warning_card_frames(options.gentle, options.fps) +
+                                     pause_frames(options.fps));
     exit_code = capture_check(options, script_end_position(show), loading_frames);
     if (exit_code != 0) return exit_code;
     if (options.name_seed_set) set_fixed_calendar_seed(options.name_seed);
     set_gentle_mode(options.gentle);
     if (!gentle_mode() && (options.mode == RunMode::interactive || options.mode == RunMode::capture)) {
-        printf("xmasdemo: %s\nxmasdemo: %s\n", flash_warning[0], flash_warning[1]);
+        // The card's lines but its last, which tells how to go on from the card.
+        for (const char* const* line = flash_warning_lines(); line[0] && line[1]; ++line)
+            printf("xmasdemo: %s\n", *line);
         fflush(stdout);   // before the progress lines on stderr, also into a pipe
     }
     if (headless()) {
@@ -402,6 +433,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     loading_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loading_begin).count();
     loading_programs = shader_program_count();
 
+    show_warning_card();
     pause_before_playback();
     music_start();
     virtual_run.music_playing = true;

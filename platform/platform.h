@@ -45,6 +45,9 @@ void platform_pump_events();
 void platform_set_quit_handler(void (*on_quit)());
 // Space key-down (not its auto-repeat) raises this one, in the same way.
 void platform_set_pause_handler(void (*on_pause)());
+// Key presses (any key but Escape, repeats not counted) and mouse-button presses that
+// platform_pump_events has seen so far in the window; 0 in headless runs.
+[[nodiscard]] uint64_t platform_input_presses();
 
 // High-resolution counter: ticks and ticks per second. On the virtual clock the
 // counter only moves through platform_set_virtual_counter and the sleep below.

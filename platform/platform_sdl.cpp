@@ -28,6 +28,7 @@ struct PlatformState {
     uint64_t virtual_counter = 0;          // ticks; moves only when told
 };
 PlatformState platform;
+uint64_t input_presses = 0;   // keys but Escape and mouse buttons seen by the pump
 
 // The display drivers SDL may try for a window, in SDL's order: never the
 // invisible ones, and Wayland only when a compositor's socket can be named at all
@@ -230,8 +231,13 @@ void platform_pump_events() {
         if (quit && platform.on_quit) platform.on_quit();
         const bool pause = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_SPACE && !event.key.repeat;
         if (pause && platform.on_pause) platform.on_pause();
+        if ((event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym != SDLK_ESCAPE) ||
+            event.type == SDL_MOUSEBUTTONDOWN)
+            ++input_presses;
     }
 }
+
+uint64_t platform_input_presses() { return input_presses; }
 
 uint64_t platform_counter() {
     return platform.virtual_clock ? platform.virtual_counter : SDL_GetPerformanceCounter();

@@ -34,6 +34,7 @@ struct PlatformState {
     uint64_t virtual_counter = 0;          // ticks; moves only when told
 };
 PlatformState platform;
+uint64_t input_presses = 0;   // keys but Escape and mouse buttons seen on the page
 
 // Resumes when the browser next paints: one step of the show per animation frame.
 // A hidden page shows nothing: the step waits until the page is shown again.
@@ -92,6 +93,7 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
         platform.quit_pending = true;
         return EM_TRUE;
     }
+    if (!event->repeat) ++input_presses;
     if (!strcmp(event->key, " ")) {
         // The key that starts the sound (the page waits for one) pauses nothing.
         const bool starts_sound = EM_ASM_INT({ return Module.demoAwaitingGesture ? 1 : 0; }) != 0;
@@ -109,6 +111,11 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
         return EM_TRUE;
     }
     return EM_FALSE;
+}
+
+EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent*, void*) {
+    ++input_presses;
+    return EM_FALSE;   // the page's own click handlers still see it
 }
 
 EM_BOOL on_fullscreen_change(int, const EmscriptenFullscreenChangeEvent* event, void*) {
@@ -151,7 +158,10 @@ bool platform_open_window(int width, int height, bool, const char*) {
     emscripten_webgl_make_context_current(platform.gl_context);
     // Lets GL_RENDERER name the device (a software one wants the demo's cheaper paths).
     emscripten_webgl_enable_extension(platform.gl_context, "WEBGL_debug_renderer_info");
+    // A 16-bit colour target for the afterimage of the calmer show (half floats).
+    emscripten_webgl_enable_extension(platform.gl_context, "EXT_color_buffer_float");
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key_down);
+    emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_mouse_down);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,
                                              on_fullscreen_change);
     glViewport(0, 0, width, height);
@@ -177,6 +187,7 @@ void platform_set_swap_interval(int) {}  // every swap waits for an animation fr
 void platform_close_window() {
     if (!platform.gl_context) return;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
     if (platform.fullscreen) emscripten_exit_fullscreen();
     emscripten_webgl_destroy_context(platform.gl_context);
@@ -188,6 +199,8 @@ void* platform_gl_proc_address(const char* name) { return platform_layer_proc_ad
 
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
 void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
+
+uint64_t platform_input_presses() { return input_presses; }
 
 void platform_pump_events() {
     // Events arrive while the program waits for a frame; they are acted on here.

@@ -31,6 +31,7 @@ struct PlatformState {
     HMODULE opengl_module = nullptr;       // opengl32.dll, for the GL 1.1 entry points
 };
 PlatformState platform;
+uint64_t input_presses = 0;   // keys but Escape and mouse buttons seen by the window
 
 // A program linked for the GUI subsystem starts without standard streams. When it
 // was started from a console (and its streams were not redirected), it borrows that
@@ -54,8 +55,12 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     switch (message) {
     case WM_KEYDOWN:
         if (wparam == VK_ESCAPE) raise_quit();
+        else if (!(lparam & (1 << 30))) ++input_presses;
         // Bit 30 of lparam: the key was already down (auto-repeat).
         if (wparam == VK_SPACE && (lparam & (1 << 30)) == 0 && platform.on_pause) platform.on_pause();
+        break;
+    case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+        ++input_presses;
         break;
     case WM_CLOSE:
         // The run ends through the quit flag; the window is destroyed at shutdown.
@@ -254,6 +259,8 @@ void* platform_gl_proc_address(const char* name) {
 
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
 void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
+
+uint64_t platform_input_presses() { return input_presses; }
 
 void platform_pump_events() {
     MSG message;

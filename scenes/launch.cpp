@@ -394,6 +394,7 @@ int layer_silo_launch(int, int, int, int time_ms, int frame_ms) {
     silo_approach += 20 * dt;
     if (silo_approach > 80) silo_approach = 80;
     draw_silo_view(silo_approach, rocket_height, *motion_curve_value(13), false);
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_silo_afterimage_ms);
     return 0;
 }
 

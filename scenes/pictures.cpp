@@ -8,6 +8,7 @@
 
 #include "assets/assets.h"
 #include "core/curves.h"
+#include "core/gentle.h"
 #include "gfx/gfx.h"
 #include "procgen/procgen.h"
 #include "scenes/scenes.h"
@@ -128,7 +129,7 @@ int layer_snowfall(int, int, int, int, int frame_ms) {
     return 0;
 }
 
-int layer_button_press(int, int, int, int, int) {
+int layer_button_press(int, int, int, int time_ms, int frame_ms) {
     if (!press_boxes_found) {
         button_box = alpha_box(raw_image(12 + 11), 640, 480, 1, 255);
         rim_box = alpha_box(raw_image(12 + 14), 640, 480, 1, 255);
@@ -157,10 +158,11 @@ int layer_button_press(int, int, int, int, int) {
     draw_screen_image(9);
     end_scissor();
     glPopAttrib();
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_button_afterimage_ms);
     return 0;
 }
 
-int layer_leaning_tower(int, int, int, int time_ms, int) {
+int layer_leaning_tower(int, int, int, int time_ms, int frame_ms) {
     if (tower_first_ms < 0) {
         tower_first_ms = time_ms;
         set_scene_clock(time_ms);
@@ -186,5 +188,6 @@ int layer_leaning_tower(int, int, int, int time_ms, int) {
     glEnd();
     draw_rocket_crossing(time_ms);
     glPopAttrib();
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_tower_afterimage_ms);
     return 0;
 }

@@ -16,10 +16,14 @@
 // afterimage over what they draw (blend_with_last_frame), which softens changes
 // faster than about 1 / (2 pi tau). Each time constant is about the shortest that
 // keeps its scene below the flash threshold with a margin (tools/flash/flashes.py).
-constexpr float gentle_tunnel_afterimage_ms = 200.0f;     // the rings pass 12 times a second
+constexpr float gentle_tunnel_afterimage_ms = 250.0f;     // the rings pass 12 times a second
 constexpr float gentle_ornament_afterimage_ms = 75.0f;    // the heads spin
 constexpr float gentle_snowfield_afterimage_ms = 100.0f;  // the near pines flick past
 constexpr float gentle_launcher_afterimage_ms = 50.0f;    // the chrome slides in
+constexpr float gentle_silo_afterimage_ms = 150.0f;       // the pad's rings, 11 times a second
+constexpr float gentle_button_afterimage_ms = 50.0f;      // the striped sleeve jerks
+constexpr float gentle_tower_afterimage_ms = 50.0f;       // the rows of arches sway
+constexpr float gentle_visit_afterimage_ms = 50.0f;       // Santa's walking frames
 
 // ---- Screenshot panels: the mail reader under the second transmission page ----
 // Loader step: uploads the two four-panel screenshots (raw images 1..8) as eight

@@ -8,6 +8,7 @@
 
 #include "assets/assets.h"
 #include "core/curves.h"
+#include "core/gentle.h"
 #include "gfx/gfx.h"
 #include "scenes/scenes.h"
 
@@ -125,5 +126,6 @@ int draw_window_scene_rocket(int order, int row, int, int time_ms, int frame_ms)
     glRotatef(-45, 1, 0, 0);
     draw_rocket(0, 0, 0);
     glPopAttrib();
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_visit_afterimage_ms);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/text.h"
+#include "core/gentle.h"
 #include "gfx/gfx.h"
 
 namespace {
@@ -111,6 +112,9 @@ constexpr int window_slots = 55;
 constexpr float line_height = 9.0f;       // screen units, one text line at scale 1
 constexpr float scroll_speed = 0.04f;     // screen units per millisecond
 constexpr TextColour scroll_rim{0, 0, 0, 255};   // the dark ring round every glyph
+// The calmer show's afterimage over the closing scene: 4.4 dense lines a second pass
+// every point of the scroll.
+constexpr float gentle_scroll_afterimage_ms = 50.0f;
 
 const char* window[window_slots] = {};
 int window_first = -window_slots;   // table index shown in window slot 0
@@ -154,7 +158,7 @@ const char* closing_scroll_text(int slot) {
     return nullptr;
 }
 
-int layer_closing_scroll(int, int, int, int, int frame_ms) {
+int layer_closing_scroll(int, int, int, int time_ms, int frame_ms) {
     scroll_offset -= float(frame_ms) * scroll_speed;
     while (scroll_offset < -line_height) {
         scroll_offset += line_height;
@@ -178,6 +182,7 @@ int layer_closing_scroll(int, int, int, int, int frame_ms) {
             else draw_text(x, y, scroll_white, window[s], 1.0f, 0);
         }
     }
+    if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_scroll_afterimage_ms);
     return 0;
 }
 

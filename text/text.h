@@ -66,6 +66,14 @@ void draw_text_outline(float x, float y, TextColour colour, const char* text, fl
 // phase calls it from its first frame). Sets the modulate environment it needs.
 void draw_loading_line(float y, const char* text);
 
+// ---- Photosensitivity warning card -------------------------------------------------
+// The card shown before the default show: clears the screen to black and draws the
+// warning centred in 640 x 480 screen units; draws nothing before the glyphs exist.
+// Leaves every attribute and matrix as found.
+void draw_flash_warning_card();
+// The card's lines, null-terminated (static strings), for the terminal.
+[[nodiscard]] const char* const* flash_warning_lines();
+
 // ---- Transmission pages -------------------------------------------------------------
 // One typed page: during order first_order + k line k grows by one character per row
 // with a blinking cursor after it, the lines above it complete.

@@ -17,7 +17,9 @@ Then name the scenes and check them:
     /usr/bin/python3 tools/liveness.py report changes.txt --scenes bench.txt --check 4,6
 
 --scenes is the table `xmasdemo --bench` prints (its frame counts place each scene;
---lead-in-frames, 106 at 60 fps, are the loading phase's frames before the first).
+--lead-in-frames are the frames before the first: at 60 fps 407 in the default show,
+76 of loading, 301 of the warning card and 30 of pause, and 106 in the calmer show,
+which has no card; `xmasdemo --list-scenes [--gentle]` prints it as first_playback_frame).
 A pair counts for a scene when both frames lie in it. Prints each checked scene's
 pair count, the pairs below --percent (2) and the worst pair; exits 1 when any pair
 of a checked scene is below it.
@@ -72,7 +74,7 @@ def report(argv):
     parser.add_argument("changes", help="the file the stand-in wrote")
     parser.add_argument("--scenes", required=True, help="`xmasdemo --bench` output")
     parser.add_argument("--check", required=True, help="comma-separated scene numbers")
-    parser.add_argument("--lead-in-frames", type=int, default=106)
+    parser.add_argument("--lead-in-frames", type=int, default=407)
     parser.add_argument("--lag", type=int, default=30, help="frames between the two of a pair")
     parser.add_argument("--percent", type=float, default=2.0)
     args = parser.parse_args(argv)

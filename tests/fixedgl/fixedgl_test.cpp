@@ -330,3 +330,81 @@ INSTANTIATE_TEST_SUITE_P(Pictures, FixedglPicture, testing::Range(0, kPictureCou
                          });
 
 }  // namespace
+
+namespace {
+
+void layer_quad(float x0, float y0, float x1, float y1, float s, float t) {
+    fgl_begin(GL_QUADS);
+    fgl_tex_coord2f(0, 0); fgl_vertex2f(x0, y0);
+    fgl_tex_coord2f(s, 0); fgl_vertex2f(x1, y0);
+    fgl_tex_coord2f(s, t); fgl_vertex2f(x1, y1);
+    fgl_tex_coord2f(0, t); fgl_vertex2f(x0, y1);
+    fgl_end();
+}
+
+}  // namespace
+
+// A 16-bit colour target through the layer (half floats on ES): a mix that blends
+// black over white with weight 0.08 a hundred times ends at 255 * 0.92^100 (0.06 of a
+// level, read as 0) and passes 255 * 0.92^10 (110.4) on the way, through a copy into
+// a 16-bit texture drawn on screen. At 8 bits the mix stops 6 levels above black.
+TEST(FixedglFramebuffer, SixteenBitTargetBlendsWithoutStalling) {
+    if (!fresh_layer()) GTEST_SKIP() << "no OpenGL ES 3 context";
+    GLuint framebuffer = 0, colour = 0, copy = 0;
+    fgl_gen_framebuffers_ext(1, &framebuffer);
+    fgl_gen_renderbuffers_ext(1, &colour);
+    fgl_bind_renderbuffer_ext(GL_RENDERBUFFER_EXT, colour);
+    fgl_renderbuffer_storage_ext(GL_RENDERBUFFER_EXT, GL_RGBA16, 64, 64);
+    fgl_bind_framebuffer_ext(GL_FRAMEBUFFER_EXT, framebuffer);
+    fgl_framebuffer_renderbuffer_ext(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
+    ASSERT_EQ(fgl_check_framebuffer_status_ext(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
+    fgl_gen_textures(1, &copy);
+    fgl_bind_texture(GL_TEXTURE_2D, copy);
+    fgl_tex_image2d(GL_TEXTURE_2D, 0, GL_RGBA16, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    fgl_tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    fgl_tex_parameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    fgl_bind_texture(GL_TEXTURE_2D, 0);
+    fgl_viewport(0, 0, 64, 64);
+    fgl_matrix_mode(GL_PROJECTION);
+    fgl_load_identity();
+    fgl_ortho(0, 64, 0, 64, -1, 1);
+    fgl_matrix_mode(GL_MODELVIEW);
+    fgl_load_identity();
+    fgl_disable(GL_DEPTH_TEST);
+    fgl_clear_color(1, 1, 1, 1);
+    fgl_clear(GL_COLOR_BUFFER_BIT);
+    fgl_enable(GL_BLEND);
+    fgl_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    fgl_color4f(0, 0, 0, 0.08f);
+    const struct { int blends; int level; } stops[] = {{10, 110}, {100, 0}};
+    int done = 0;
+    for (const auto& stop : stops) {
+        fgl_bind_framebuffer_ext(GL_FRAMEBUFFER_EXT, framebuffer);
+        fgl_viewport(0, 0, 64, 64);
+        fgl_enable(GL_BLEND);
+        fgl_disable(GL_TEXTURE_2D);
+        fgl_color4f(0, 0, 0, 0.08f);
+        for (; done < stop.blends; ++done) layer_quad(0, 0, 64, 64, 1, 1);
+        fgl_read_buffer(GL_COLOR_ATTACHMENT0_EXT);
+        fgl_bind_texture(GL_TEXTURE_2D, copy);
+        fgl_copy_tex_sub_image2d(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 64, 64);
+        fgl_bind_framebuffer_ext(GL_FRAMEBUFFER_EXT, 0);
+        fgl_viewport(0, 0, 640, 480);
+        fgl_disable(GL_BLEND);
+        fgl_enable(GL_TEXTURE_2D);
+        fgl_tex_envi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        fgl_color4f(1, 1, 1, 1);
+        layer_quad(0, 0, 64, 64, 1, 1);
+        EXPECT_EQ(fgl_get_error(), GLenum(GL_NO_ERROR));
+        const std::vector<uint8_t> rgba = egl_read_rgba();
+        int largest = 0;
+        for (int y = 480 - 64; y < 480; ++y)   // the lower-left 64 x 64, rows top first
+            for (int x = 0; x < 64; ++x)
+                for (int c = 0; c < 3; ++c)
+                    largest = std::max(largest, std::abs(int(rgba[size_t(y * 640 + x) * 4 + c]) - stop.level));
+        EXPECT_LE(largest, 1) << "after " << stop.blends << " blends";
+    }
+    fgl_delete_textures(1, &copy);
+    fgl_delete_framebuffers_ext(1, &framebuffer);
+    fgl_delete_renderbuffers_ext(1, &colour);
+}

@@ -1,9 +1,12 @@
 // The afterimage in the headless context: the mix follows the time constant, keeps
-// every pixel in place and carries over from call to call.
+// every pixel in place, carries over from call to call and reaches a still picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "gfx/gfx.h"
 #include "tests/gl_context.h"
@@ -98,6 +101,80 @@ TEST_F(FrameBlend, WarmUpChangesNoPixelAndTheNextCallStartsAfresh) {
     blend_with_last_frame(516, 16, tau_ms);   // the frame after 500, but after the warm-up
     EXPECT_EQ(gl_pixel(10, 10).b, 255);
     EXPECT_EQ(gl_pixel(10, 10).r, 0);
+}
+
+
+// A still picture with every level of every channel: a horizontal ramp in red, a
+// vertical one in green, their mirror in blue.
+void draw_ramps() {
+    begin_screen_2d(640, 480);
+    glShadeModel(GL_SMOOTH);
+    glBegin(GL_QUADS);
+    glColor3f(0, 0, 1); glVertex2f(0, 0);
+    glColor3f(1, 0, 0); glVertex2f(640, 0);
+    glColor3f(1, 1, 0); glVertex2f(640, 480);
+    glColor3f(0, 1, 1); glVertex2f(0, 480);
+    glEnd();
+    glPopAttrib();
+}
+
+// Largest difference of any channel of any pixel between two read-backs.
+int largest_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    return worst;
+}
+
+// After a jump to a still picture, the mix reaches it as e^(-t / tau) of the jump:
+// within two levels after five time constants, one after six, and exactly after
+// eight (255 e^-8 is a twelfth of a level), from either extreme and at the shortest
+// and longest time constants of the show. Kept at 8 bits, the mix of the longest
+// stalls 6 levels short and leaves the ramps' old picture in bands.
+TEST_F(FrameBlend, ReachesAStillPictureWithinALevelAfterSixTimeConstants) {
+    draw_ramps();
+    const std::vector<uint8_t> still = gl_read_rgba();
+    const struct { float tau; float before; } cases[] = {{50, 1}, {50, 0}, {200, 1}, {200, 0}};
+    for (const auto& c : cases) {
+        release_frame_blend();
+        fill(0, 0, 640, 480, c.before, c.before, c.before);
+        int time_ms = 0;
+        blend_with_last_frame(time_ms, 16, c.tau);
+        int frame = 0;
+        for (const auto& [taus, allowed] : {std::pair{5, 2}, std::pair{6, 1}, std::pair{8, 0}}) {
+            for (; frame * 16 < taus * c.tau; ++frame) {   // the first 16-ms frame at or past taus
+                draw_ramps();
+                time_ms += 16;
+                blend_with_last_frame(time_ms, 16, c.tau);
+            }
+            EXPECT_LE(largest_difference(gl_read_rgba(), still), allowed)
+                << "tau " << c.tau << " ms from " << c.before << " after " << taus << " time constants";
+        }
+    }
+}
+
+// Half-way through the fade the mix is the picture before and the ramps in proportion,
+// a smooth ramp too: no step between neighbours larger than the ramps' own.
+TEST_F(FrameBlend, AMixOfRampsIsARampWithoutSteps) {
+    fill(0, 0, 640, 480, 1, 1, 1);
+    int time_ms = 0;
+    blend_with_last_frame(time_ms, 16, 200);
+    for (int frame = 0; frame < 25; ++frame) {
+        draw_ramps();
+        time_ms += 16;
+        blend_with_last_frame(time_ms, 16, 200);
+    }
+    const std::vector<uint8_t> mix = gl_read_rgba();
+    const float kept = std::exp(-25 * 16 / 200.0f);
+    int worst_step = 0, worst_error = 0;
+    for (int x = 1; x < 640; ++x) {
+        const int r = mix[size_t(240 * 640 + x) * 4], left = mix[size_t(240 * 640 + x - 1) * 4];
+        worst_step = std::max(worst_step, std::abs(r - left));
+        const float expected = 255 * (kept + (1 - kept) * (x + 0.5f) / 640);
+        worst_error = std::max(worst_error, int(std::lround(std::abs(r - expected))));
+    }
+    EXPECT_LE(worst_step, 1);
+    EXPECT_LE(worst_error, 1);
 }
 
 }  // namespace

@@ -56,4 +56,9 @@ void audio_advance(uint32_t frames, int16_t* out) { std::fill(out, out + size_t(
 int init_gl_helpers() { fake_log("init_gl_helpers"); return 1; }
 int release_gl_helpers() { fake_log("release_gl_helpers"); return 1; }
 void draw_loading_line(float, const char* text) { fake_log(std::string("loading line ") + text); }
+void draw_flash_warning_card() { fake_log("warning card after " + std::to_string(fake_swap_count()) + " swaps"); }
+const char* const* flash_warning_lines() {
+    static const char* const lines[] = {"WARNING", nullptr};
+    return lines;
+}
 void use_particle_buffer(int) {}

@@ -13,6 +13,7 @@ struct FakeScript {
     std::vector<std::pair<int, int>> positions;   // (order, row) heard on playback frame k (last repeats)
     uint64_t frame_us = 16667;                    // counter time each swap takes, microseconds
     int quit_on_swap = -1;                        // raise quit during the pump after this many swaps
+    int press_on_swap = -1;                       // a key is pressed after this many swaps
     bool yes_no_fails = false;                    // the question box cannot be shown
     double refresh_rate = 60.0;
     bool no_display = false;                      // only an invisible video driver is there

@@ -115,9 +115,10 @@ TEST(HostLoop, StartUpAndLoadingPhaseOrder) {
                                 step4, step4, step4, step4, step4, step4};
     const uint32_t words[] = {1, 0, 0};  // only an end marker: playback ends on its first frame
     FakeScript script;
-    const HostRun run = run_host(script, make_show(words, std::size(words), steps, 13), {"--windowed"});
+    const HostRun run = run_host(script, make_show(words, std::size(words), steps, 13), {"--windowed", "--gentle"});
     ASSERT_EQ(run.exit_code, 0);
-    // Window, music, helpers, then 13 loading frames and 63 fading ones before the music starts.
+    // Window, music, helpers, then 13 loading frames and 63 fading ones before the music
+    // starts (the calmer show has no warning card after them).
     EXPECT_EQ(run.log.at(0), "display");
     EXPECT_EQ(run.log.at(1), "open 640x480 window glimmer haven xmas demo 2003");
     EXPECT_EQ(run.log.at(2), "music_init");
@@ -125,6 +126,37 @@ TEST(HostLoop, StartUpAndLoadingPhaseOrder) {
     EXPECT_EQ(lines_starting(run, "step ").size(), 13u);
     EXPECT_EQ(lines_starting(run, "music_start"), std::vector<std::string>{"music_start after 76 swaps"});
     EXPECT_TRUE(lines_starting(run, "layer ").empty());
+}
+
+// The warning card follows the 76 loading frames of the default show: 300 frames (5 s
+// at 60 Hz) and a black one, fewer when a key or a click comes first (the frame that
+// sees it is the black one), cut short by Escape after the frame in progress; none in
+// the calmer show or a benchmark. The music starts after it and the pause.
+TEST(HostLoop, WarningCardLastsFiveSecondsOrUntilAKey) {
+    const LoaderStep steps[] = {step0, step1, step2, step4, step4, step4, step4,
+                                step4, step4, step4, step4, step4, step4};
+    const uint32_t words[] = {1, 0, 0};
+    const struct { std::vector<std::string> args; int press, quit; size_t cards; int music_after; } cases[] = {
+        {{"--windowed"}, -1, -1, 300, 377},
+        {{"--windowed"}, 100, -1, 24, 101},
+        {{"--windowed"}, -1, 90, 15, 91},
+        {{"--windowed", "--gentle"}, -1, -1, 0, 76},
+        {{"--bench"}, -1, -1, 0, 76},
+    };
+    for (const auto& c : cases) {
+        FakeScript script;
+        script.press_on_swap = c.press;
+        script.quit_on_swap = c.quit;
+        const HostRun run = run_host(script, make_show(words, std::size(words), steps, 13), c.args);
+        const std::string what = c.args.back() + " press " + std::to_string(c.press) + " quit " + std::to_string(c.quit);
+        EXPECT_EQ(run.exit_code, 0) << what;
+        const std::vector<std::string> cards = lines_starting(run, "warning card");
+        EXPECT_EQ(cards.size(), c.cards) << what;
+        if (!cards.empty()) EXPECT_EQ(cards.front(), "warning card after 76 swaps") << what;
+        EXPECT_EQ(lines_starting(run, "music_start"),
+                  std::vector<std::string>{"music_start after " + std::to_string(c.music_after) + " swaps"})
+            << what;
+    }
 }
 
 TEST(HostLoop, FailedStepShowsItsIndexAndEndsInOrderWithAnError) {
@@ -250,14 +282,15 @@ TEST(HostLoop, WithoutSoundTheShowPlaysAndSaysSoOnce) {
 }
 
 TEST(HostLoop, SpaceHoldsTheShowAndItsClock) {
-    // Space on the third playback frame's pump, again 40 pumps (400 ms of sleeps)
-    // later: no frame is drawn meanwhile, the sound is held and resumed around it,
-    // and the held time counts in no frame's duration.
+    // Space on the third playback frame's pump (after 64 loading frames and the warning
+    // card's 295 frames of 16 999 us and its black one), again 40 pumps (400 ms of
+    // sleeps) later: no frame is drawn meanwhile, the sound is held and resumed around
+    // it, and the held time counts in no frame's duration.
     const LoaderStep steps[] = {step0};
     FakeScript script;
     script.frame_us = 16999;
     script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
-    script.pauses = {{66, 40}};
+    script.pauses = {{66 + 296, 40}};
     const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1), {"--windowed"});
     ASSERT_EQ(run.exit_code, 0);
     const std::vector<std::string> expected = {
@@ -269,7 +302,7 @@ TEST(HostLoop, SpaceHoldsTheShowAndItsClock) {
     };
     EXPECT_EQ(lines_starting(run, "layer "), expected);
     EXPECT_EQ(lines_starting(run, "audio_pause"),
-              (std::vector<std::string>{"audio_pause 1 at swap 66", "audio_pause 0 at swap 66"}));
+              (std::vector<std::string>{"audio_pause 1 at swap 362", "audio_pause 0 at swap 362"}));
     EXPECT_LT(index_of(run, "audio_pause 0"), index_of(run, "layer b 34/0"));
     EXPECT_GT(index_of(run, "audio_pause 1"), index_of(run, "layer a 33/63"));
 }
@@ -352,7 +385,7 @@ TEST(HostLoop, ListScenesPrintsTheTimeline) {
     ASSERT_EQ(run.exit_code, 0);
     const std::vector<std::string> expected = {
         "fps\t30",
-        "first_playback_frame\t81",   // 3 steps + 63 fading frames, then 15 of pause at 30 fps
+        "first_playback_frame\t232",   // 3 steps + 63 fading frames, 151 of the card, 15 of pause at 30 fps
         "warm_ups\ttest_card",
         "index\tname\tstart\tposition\tsong_seconds\tlayers\tloader_steps\tcurves\tafterimage_ms",
         "0\ta\t31/0\t1984\t496.000\tlayer_a\tstep0,step1\t3\t-",

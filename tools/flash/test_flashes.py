@@ -1,5 +1,8 @@
 #!/usr/bin/python3
 """Verdicts of the flash check on small synthetic clips, and one clip through ffmpeg.
+The cases that tell the readings, fields and the broadcast rule apart also check
+that they pass once the threshold they test is loosened, so each catches that
+threshold broken.
 
     /usr/bin/python3 tools/flash/test_flashes.py
 """
@@ -8,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from contextlib import contextmanager
 
 import numpy as np
 
@@ -15,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import flashes  # noqa: E402
 
 FPS = 60
-GEOMETRY = flashes.Geometry()
+GEOMETRY = flashes.geometry_fields(*flashes.parse_geometry("16x9"))[0]   # the 168 x 126 rectangle
 H, W = 480, 640
 
 
@@ -75,10 +79,48 @@ def checkerboard(hz, seconds=2.0):
         yield np.repeat(np.where(on, 255, 0).astype(np.uint8)[..., None], 3, axis=2)
 
 
-def worst(frames):
+def worst(frames, field=GEOMETRY, reading="concurrency"):
     """Worst general and red flash counts (transitions / 2) over the clip."""
-    results = flashes.analyse(frames, FPS, GEOMETRY)
+    results = flashes.analyse_one(frames, FPS, field, reading)
     return max(r[0] for r in results) / 2, max(r[2] for r in results) / 2
+
+
+def moving_rings(hz, seconds=2.0):
+    """Concentric black and white rings 32 pixels apart sweeping outwards hz times a
+    second around a centre that drifts right at 40 pixels a second (a pad seen from a
+    moving camera)."""
+    y, x = np.mgrid[0:flashes.GRID_H, 0:flashes.GRID_W] * CELL + CELL / 2
+    for i in range(int(seconds * FPS)):
+        t = i / FPS
+        r = np.hypot(x - (280 + 40 * t), y - 240)
+        on = ((r / 32.0 - hz * t) % 1.0) < 0.5
+        yield np.repeat(np.where(on, 255, 0).astype(np.uint8)[..., None], 3, axis=2)
+
+
+def bars_in_turn(hz, width=32, seconds=2.0):
+    """Three white bars side by side on black, full height, lit one at a time in turn,
+    each hz times a second: every bar alone covers less than a quarter of a field, the
+    three together more, and a field over them sees 3 * hz flashes a second."""
+    x = np.arange(flashes.GRID_W) * CELL
+    for i in range(int(seconds * FPS)):
+        lit = int(i * 3 * hz / FPS) % 3
+        row = np.where((x >= 272 + lit * width) & (x < 272 + (lit + 1) * width), 255, 0).astype(np.uint8)
+        yield np.repeat(np.broadcast_to(row, (flashes.GRID_H, flashes.GRID_W))[..., None], 3, axis=2)
+
+
+@contextmanager
+def loosened(name, value):
+    """flashes.<name> set to value for the block."""
+    kept = getattr(flashes, name)
+    setattr(flashes, name, value)
+    try:
+        yield
+    finally:
+        setattr(flashes, name, kept)
+
+
+def every_field():
+    return [f for g in flashes.GEOMETRIES for f in flashes.geometry_fields(*flashes.parse_geometry(g))]
 
 
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
@@ -127,13 +169,62 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(g, 5.0)
 
     def test_locates_the_flash(self):
-        results = flashes.analyse(square_wave(5, WHITE, BLACK, box=(480, 320, 96, 96)), FPS, GEOMETRY)
+        results = flashes.analyse_one(square_wave(5, WHITE, BLACK, box=(480, 320, 96, 96)), FPS, GEOMETRY)
         g, at, _, _ = results[-1]
         self.assertTrue(flashes.fails(g))
         x, y = at[0] * GEOMETRY.cell_px, at[1] * GEOMETRY.cell_px
         # The field sits over the flashing box: it holds at least a quarter of it.
-        side = GEOMETRY.field * CELL
-        self.assertTrue(480 - side < x < 480 + 96 and 320 - side < y < 320 + 96, (x, y))
+        w, h = GEOMETRY.w * CELL, GEOMETRY.h * CELL
+        self.assertTrue(480 - w < x < 480 + 96 and 320 - h < y < 320 + 96, (x, y))
+
+
+class ReadingsAndFields(unittest.TestCase):
+    def test_rings_sweeping_at_11_hz_fail_every_field_per_pixel(self):
+        for field in every_field() + [flashes.broadcast_field()]:
+            with self.subTest(field.name):
+                g, _ = worst(moving_rings(11), field, "per-pixel")
+                self.assertTrue(flashes.fails(2 * g), f"{g} flashes/s")
+                self.assertTrue(10 <= g <= 13, g)   # 11 Hz, and the drift of the centre
+                with loosened("MAX_FLASHES", 13):
+                    self.assertFalse(flashes.fails(2 * g), f"{g} flashes/s")
+
+    def test_bars_lit_in_turn_fail_per_pixel_where_concurrency_undercounts(self):
+        for field in every_field():
+            with self.subTest(field.name):
+                g, _ = worst(bars_in_turn(4), field, "per-pixel")
+                self.assertEqual(g, 4.0)
+                self.assertTrue(flashes.fails(2 * g))
+                with loosened("MAX_FLASHES", 4):
+                    self.assertFalse(flashes.fails(2 * g))
+                g, _ = worst(bars_in_turn(4), field, "concurrency")
+                self.assertFalse(flashes.fails(2 * g), f"{g} flashes/s")
+
+    def test_flash_over_30_percent_of_the_screen_fails_the_broadcast_rule(self):
+        def flash(w, h):
+            return lambda: square_wave(5, WHITE, BLACK, box=(0, 0, w, h))
+        for reading in flashes.READINGS:
+            with self.subTest(reading):
+                g, _ = worst(flash(384, 240)(), flashes.broadcast_field(), reading)    # 30 %
+                self.assertTrue(flashes.fails(2 * g), f"{g} flashes/s")
+                g, _ = worst(flash(256, 240)(), flashes.broadcast_field(), reading)    # 20 %
+                self.assertFalse(flashes.fails(2 * g), f"{g} flashes/s")
+                with loosened("BROADCAST_FRACTION", 0.35):
+                    g, _ = worst(flash(384, 240)(), flashes.broadcast_field(), reading)
+                    self.assertFalse(flashes.fails(2 * g), f"{g} flashes/s")
+
+    def test_fields_of_the_named_geometries(self):
+        # (geometry, rectangle and square in picture pixels, to the analysis cell)
+        cases = [("wcag", (212, 160), (212, 212)), ("16x9", (168, 128), (168, 168)),
+                 ("16x10", (156, 116), (156, 156)), ("custom:29.886:60", (168, 128), (168, 168))]
+        for name, rectangle, square in cases:
+            with self.subTest(name):
+                r, q = flashes.geometry_fields(*flashes.parse_geometry(name))
+                self.assertEqual((r.w * CELL, r.h * CELL), rectangle)
+                self.assertEqual((q.w * CELL, q.h * CELL), square)
+                self.assertEqual(r.quarter, r.w * r.h / 4)
+        self.assertEqual(flashes.broadcast_field().quarter * CELL * CELL, 640 * 480 / 4)
+        with self.assertRaises(ValueError):
+            flashes.parse_geometry("custom:0:60")
 
 
 class Report(unittest.TestCase):
