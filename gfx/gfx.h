@@ -118,18 +118,18 @@ void release_frame_blend();   // deletes the target and textures; the next call 
 // the viewport each way (rounded) (colour cleared to 0, its own depth cleared to 1, the viewport set to
 // it); end blends it, stretched bilinearly, over the frame as premultiplied colour and
 // coverage, and puts back the framebuffer, viewport and blend factors begin found. Used
-// where wanted (use_particle_buffer; by default on software rasterisers) and the driver
+// where wanted (use_sprite_buffer; by default on software rasterisers) and the driver
 // offers framebuffer objects and separate blend factors; otherwise begin returns false,
 // changes nothing, and the caller draws directly. Occluders drawn into it (colour masked)
 // hide sprites behind them.
 [[nodiscard]] bool software_rasteriser(const char* renderer);  // llvmpipe, softpipe, swrast, GDI Generic, SwiftShader...
-void use_particle_buffer(int on);            // 1 buffered, 0 direct, -1 from the driver's name (default)
-[[nodiscard]] bool particle_buffer_wanted();  // what begin would use (needs the context)
-[[nodiscard]] bool begin_particle_buffer(float scale);
+void use_sprite_buffer(int on);            // 1 buffered, 0 direct, -1 from the driver's name (default)
+[[nodiscard]] bool sprite_buffer_wanted();  // what begin would use (needs the context)
+[[nodiscard]] bool begin_sprite_buffer(float scale);
 // Blending of the sprites that follow, right for the buffer or the frame: over (SRC_ALPHA,
 // ONE_MINUS_SRC_ALPHA) or additive (SRC_ALPHA, ONE) colour; enables blending.
-void particle_blend(bool additive);
-void end_particle_buffer();  // the composite (not depth-tested); nothing when begin returned false
+void sprite_blend(bool additive);
+void end_sprite_buffer();  // the composite (not depth-tested); nothing when begin returned false
 // A rectangle of window pixels: lower left corner and size.
 struct PixelRect {
     int x, y, width, height;
@@ -137,7 +137,7 @@ struct PixelRect {
 // The same composite over rect_count window rectangles only, at normalised depth ndc_z
 // (-1 .. 1) and depth-tested as the caller has the test (never written): the frame's
 // nearer pixels keep their colour at full resolution. rects: caller's, read during the call.
-void end_particle_buffer_in(const PixelRect* rects, int rect_count, float ndc_z);
+void end_sprite_buffer_in(const PixelRect* rects, int rect_count, float ndc_z);
 
 // ---- Screen images -----------------------------------------------------------------------
 struct ScreenImage {

@@ -32,4 +32,4 @@ const char* const* flash_warning_lines();
 
 int init_gl_helpers();     // shared GL helpers (quadric, ramp texture)
 int release_gl_helpers();
-void use_particle_buffer(int on);  // soft sprites at reduced resolution: 1, 0, or -1 by driver
+void use_sprite_buffer(int on);  // soft sprites at reduced resolution: 1, 0, or -1 by driver

@@ -422,7 +422,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     if (!music_init()) return startup_failed("cannot start the music");
     tell_if_silent(true);
     if (!init_gl_helpers()) return startup_failed("cannot make the shared GL helpers");
-    use_particle_buffer(options.sprite_buffer);
+    use_sprite_buffer(options.sprite_buffer);
     if (!capture_start(options)) return startup_failed("cannot start the capture");
     // The loading phase runs at the speed of the buffer swap: wait for vertical blank
     // where the driver offers it; headless runs never wait.

@@ -99,7 +99,7 @@ void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, 
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     auto draw_sprites = [&](bool wide) {
-        particle_blend(true);
+        sprite_blend(true);
         GlowSampler sampler;  // inside the buffer it measures buffer pixels
         begin_glow_sampler(sampler, glow_texture(), glow_texture_small(), glow_small_size);
         for (int i = 0; i < count; ++i) {
@@ -112,9 +112,9 @@ void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, 
         }
     };
     // Without the buffer both groups are drawn directly.
-    (void)begin_particle_buffer(halo_sprite_scale);
+    (void)begin_sprite_buffer(halo_sprite_scale);
     draw_sprites(true);
-    end_particle_buffer();
+    end_sprite_buffer();
     draw_sprites(false);
     glEnable(GL_DEPTH_TEST);
 }

@@ -137,7 +137,7 @@ void window_point(const float* m, const float* p, const GLint* vp, float x, floa
 bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* ground, int ground_rows, const float* m,
                         float z_offset) {
     constexpr int columns = 256, rows = 4, count = columns * rows;
-    if (!particle_buffer_wanted()) return false;
+    if (!sprite_buffer_wanted()) return false;
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     GLfloat p[16];
@@ -211,13 +211,13 @@ bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* gro
 
     // Outside the boxes: the sprite buffer, which needs no depth of its own. The two parts
     // cover different pixels, so their order does not matter.
-    if (!begin_particle_buffer(fire_sprite_scale)) return false;
+    if (!begin_sprite_buffer(fire_sprite_scale)) return false;
     glDisable(GL_DEPTH_TEST);
-    particle_blend(false);
+    sprite_blend(false);
     draw_glow_batch(corners, count);
     glEnable(GL_DEPTH_TEST);
     const float far_plane = flames[0].z + z_offset;
-    end_particle_buffer_in(outside, bands * 2, (p[10] * far_plane + p[14]) / (p[11] * far_plane + p[15]));
+    end_sprite_buffer_in(outside, bands * 2, (p[10] * far_plane + p[14]) / (p[11] * far_plane + p[15]));
 
     // In the boxes: directly, each band's scissor, the flames that reach into it in their
     // drawing order.

@@ -72,7 +72,7 @@ void warm_sprite_states() {
     for (bool fog : {false, true}) {
         if (fog) glEnable(GL_FOG); else glDisable(GL_FOG);
         for (bool additive : {false, true}) {
-            particle_blend(additive);
+            sprite_blend(additive);
             draw_both_glows(m);
         }
     }
@@ -80,7 +80,7 @@ void warm_sprite_states() {
     // ... and flat-shaded, as in the silo.
     glShadeModel(GL_FLAT);
     for (bool additive : {false, true}) {
-        particle_blend(additive);
+        sprite_blend(additive);
         draw_both_glows(m);
     }
     glShadeModel(GL_SMOOTH);
@@ -88,7 +88,7 @@ void warm_sprite_states() {
     // Through the sprite buffer at the size the halo uses: depth drawn with colour masked,
     // sprites blended over and added with and without the depth test, the composite.
     for (float scale : {halo_sprite_scale}) {
-        if (!begin_particle_buffer(scale)) break;
+        if (!begin_sprite_buffer(scale)) break;
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_TRUE);
         glDisable(GL_TEXTURE_2D);
@@ -107,28 +107,28 @@ void warm_sprite_states() {
         for (bool depth : {true, false}) {
             if (depth) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
             for (bool additive : {false, true}) {
-                particle_blend(additive);
+                sprite_blend(additive);
                 draw_both_glows(m);
             }
         }
         glEnable(GL_DEPTH_TEST);
-        end_particle_buffer();
+        end_sprite_buffer();
     }
 
     // The wall of fire in two parts: scissored and drawn directly, then through the
     // buffer at its size, composited depth-tested in one small rectangle.
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 64, 64);
-    particle_blend(false);
+    sprite_blend(false);
     draw_both_glows(m);
     glDisable(GL_SCISSOR_TEST);
-    if (begin_particle_buffer(fire_sprite_scale)) {
+    if (begin_sprite_buffer(fire_sprite_scale)) {
         glDisable(GL_DEPTH_TEST);
-        particle_blend(false);
+        sprite_blend(false);
         draw_both_glows(m);
         glEnable(GL_DEPTH_TEST);
         const PixelRect corner{0, 0, 8, 8};
-        end_particle_buffer_in(&corner, 1, 0.5f);
+        end_sprite_buffer_in(&corner, 1, 0.5f);
     }
 
     restore_gl_state();

@@ -61,4 +61,4 @@ const char* const* flash_warning_lines() {
     static const char* const lines[] = {"WARNING", nullptr};
     return lines;
 }
-void use_particle_buffer(int) {}
+void use_sprite_buffer(int) {}

@@ -406,13 +406,13 @@ TEST_F(Rocket, WarmUpsLeaveStateAndRandomSequenceAlone) {
     const int first = random_next();
     random_seed(77);
     for (int on : {0, 1}) {   // drawn directly and through the sprite buffer
-        use_particle_buffer(on);
+        use_sprite_buffer(on);
         for (const SceneRecord* record : {&rocket_content, &launch_scenes, &snowfield_scenes, &earth_scenes}) {
             record->warm_up();
             EXPECT_EQ(gl_state_snapshot(), before) << record->name << ", sprite buffer " << on;
         }
     }
-    use_particle_buffer(-1);
+    use_sprite_buffer(-1);
     EXPECT_EQ(random_next(), first);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     // Back to the defaults the other tests expect.

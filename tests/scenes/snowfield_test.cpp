@@ -20,12 +20,12 @@
 namespace {
 
 std::vector<uint8_t> glow_frame(int buffered, int frame_ms) {
-    use_particle_buffer(buffered);
+    use_sprite_buffer(buffered);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     layer_backdrop_warm(59, 0, 59 * 64, 1000, frame_ms);
     draw_snowfield_glow(59, 0, 59 * 64, 1000, frame_ms);
-    use_particle_buffer(-1);
+    use_sprite_buffer(-1);
     return gl_read_rgba();
 }
 

@@ -15,7 +15,7 @@ bool active = false;       // between a successful begin and its end
 
 // One off-screen target per size asked for (a scene keeps its scale), made on first
 // use and kept for the run.
-struct SpriteTarget {
+struct SpriteBuffer {
     GLuint framebuffer = 0;
     GLuint renderbuffers[2] = {};  // colour RGBA8, depth 24 bits
     GLuint texture = 0;            // the colour copied for the composite
@@ -23,8 +23,8 @@ struct SpriteTarget {
     int texture_width = 0, texture_height = 0;  // a power of two each without NPOT support
 };
 constexpr int target_slots = 4;
-SpriteTarget targets[target_slots];
-SpriteTarget* current = nullptr;  // the target of the open begin
+SpriteBuffer targets[target_slots];
+SpriteBuffer* current = nullptr;  // the target of the open begin
 GLint outer_framebuffer = 0;
 GLint outer_viewport[4] = {};
 GLint outer_blend[2] = {GL_ONE, GL_ZERO};  // the caller's blend factors, put back by end
@@ -35,25 +35,25 @@ int power_of_two_at_least(int n) {
     return p;
 }
 
-void release_target(SpriteTarget& t) {
+void release_target(SpriteBuffer& t) {
     if (t.framebuffer) glDeleteFramebuffersEXT(1, &t.framebuffer);
     if (t.renderbuffers[0]) glDeleteRenderbuffersEXT(2, t.renderbuffers);
     if (t.texture) glDeleteTextures(1, &t.texture);
-    t = SpriteTarget{};
+    t = SpriteBuffer{};
 }
 
 // Makes (or finds) a width x height target and binds it; null with the outer framebuffer
 // bound when the driver cannot complete one.
-SpriteTarget* bind_target(int width, int height) {
-    SpriteTarget* t = nullptr;
-    for (SpriteTarget& slot : targets)
+SpriteBuffer* bind_target(int width, int height) {
+    SpriteBuffer* t = nullptr;
+    for (SpriteBuffer& slot : targets)
         if (slot.framebuffer && slot.width == width && slot.height == height) t = &slot;
     if (t) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, t->framebuffer);
         return t;
     }
     t = &targets[0];
-    for (SpriteTarget& slot : targets)
+    for (SpriteBuffer& slot : targets)
         if (!slot.framebuffer) {
             t = &slot;
             break;
@@ -100,15 +100,15 @@ bool software_rasteriser(const char* renderer) {
     return false;
 }
 
-void use_particle_buffer(int on) { wanted = on < 0 ? -1 : on ? 1 : 0; }
+void use_sprite_buffer(int on) { wanted = on < 0 ? -1 : on ? 1 : 0; }
 
-bool particle_buffer_wanted() {
+bool sprite_buffer_wanted() {
     if (wanted < 0) wanted = software_rasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) ? 1 : 0;
     return wanted == 1 && gl_has_extension("GL_EXT_framebuffer_object") && gl_has_extension("GL_EXT_blend_func_separate");
 }
 
-bool begin_particle_buffer(float scale) {
-    if (active || !(scale > 0.0f && scale <= 1.0f) || !particle_buffer_wanted()) return false;
+bool begin_sprite_buffer(float scale) {
+    if (active || !(scale > 0.0f && scale <= 1.0f) || !sprite_buffer_wanted()) return false;
     glGetIntegerv(GL_VIEWPORT, outer_viewport);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &outer_framebuffer);
     const int width = int(float(outer_viewport[2]) * scale + 0.5f);
@@ -144,7 +144,7 @@ bool begin_particle_buffer(float scale) {
     return true;
 }
 
-void particle_blend(bool additive) {
+void sprite_blend(bool additive) {
     if (active) {
         // Colour as on screen; alpha: coverage accumulated like the colour's weight
         // (over) or untouched (additive light covers nothing).
@@ -167,7 +167,7 @@ void composite(const PixelRect* rects, int rect_count, bool depth_tested, float 
     active = false;
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    const SpriteTarget& t = *current;
+    const SpriteBuffer& t = *current;
     current = nullptr;
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, t.width, t.height);
@@ -237,8 +237,8 @@ void composite(const PixelRect* rects, int rect_count, bool depth_tested, float 
 
 }  // namespace
 
-void end_particle_buffer() { composite(nullptr, 0, false, 0.0f); }
+void end_sprite_buffer() { composite(nullptr, 0, false, 0.0f); }
 
-void end_particle_buffer_in(const PixelRect* rects, int rect_count, float ndc_z) {
+void end_sprite_buffer_in(const PixelRect* rects, int rect_count, float ndc_z) {
     composite(rects, rect_count, true, ndc_z);
 }

@@ -51,7 +51,7 @@ void draw_sprites(const std::vector<Sprite>& list) {
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     for (const Sprite& s : list) {
-        particle_blend(s.additive);
+        sprite_blend(s.additive);
         draw_billboard_quad(m, s.x, s.y, s.z, s.h, s.r, s.g, s.b, s.a);
     }
     glDisable(GL_BLEND);
@@ -67,19 +67,19 @@ const std::vector<Sprite> sprites = {
 };
 
 std::vector<uint8_t> draw_directly() {
-    use_particle_buffer(0);
+    use_sprite_buffer(0);
     sprite_view();
     draw_sprites(sprites);
     return gl_read_rgba();
 }
 
 std::vector<uint8_t> draw_buffered(float scale) {
-    use_particle_buffer(1);
+    use_sprite_buffer(1);
     sprite_view();
-    EXPECT_TRUE(begin_particle_buffer(scale));
+    EXPECT_TRUE(begin_sprite_buffer(scale));
     draw_sprites(sprites);
-    end_particle_buffer();
-    use_particle_buffer(-1);
+    end_sprite_buffer();
+    use_sprite_buffer(-1);
     return gl_read_rgba();
 }
 
@@ -125,9 +125,9 @@ TEST(ParticleBuffer, HalfResolutionEqualsDrawingDirectlyInsideTheSprites) {
 
 TEST(ParticleBuffer, DepthDrawnIntoTheBufferHidesSpritesBehindIt) {
     ASSERT_TRUE(gl_test_context());
-    use_particle_buffer(1);
+    use_sprite_buffer(1);
     sprite_view();
-    ASSERT_TRUE(begin_particle_buffer(0.5f));
+    ASSERT_TRUE(begin_sprite_buffer(0.5f));
     // An occluder over the left half, nearer than every sprite, depth only.
     glEnable(GL_DEPTH_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -139,8 +139,8 @@ TEST(ParticleBuffer, DepthDrawnIntoTheBufferHidesSpritesBehindIt) {
     glEnd();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     draw_sprites({{-3.0f, 0.0f, -20, 2.5f, 1, 1, 1, 1, false}, {3.0f, 0.0f, -20, 2.5f, 1, 1, 1, 1, false}});
-    end_particle_buffer();
-    use_particle_buffer(-1);
+    end_sprite_buffer();
+    use_sprite_buffer(-1);
     const std::vector<uint8_t> picture = gl_read_rgba();
     const Rgba hidden = gl_pixel(200, 240), shown = gl_pixel(440, 240);
     EXPECT_LT(hidden.r, 250);   // the backdrop stripe, not white
@@ -155,7 +155,7 @@ TEST(ParticleBuffer, DepthDrawnIntoTheBufferHidesSpritesBehindIt) {
 // the nearer quad keep their colours.
 TEST(ParticleBuffer, CompositeInRectanglesIsDepthTestedAtItsPlane) {
     ASSERT_TRUE(gl_test_context());
-    use_particle_buffer(1);
+    use_sprite_buffer(1);
     sprite_view();
     glEnable(GL_DEPTH_TEST);
     glColor3f(0.0f, 1.0f, 0.0f);
@@ -166,14 +166,14 @@ TEST(ParticleBuffer, CompositeInRectanglesIsDepthTestedAtItsPlane) {
     glVertex3f(-8, 6, -10);
     glEnd();
     const Rgba backdrop_top = gl_pixel(500, 80);  // y from the top
-    ASSERT_TRUE(begin_particle_buffer(0.5f));
+    ASSERT_TRUE(begin_sprite_buffer(0.5f));
     draw_sprites({{0.0f, 0.0f, -20, 20.0f, 1, 1, 1, 1, false}});
     // glOrtho(.., 1, 100): normalised depth of eye z -20.
     const float ndc_z = (-2.0f / 99.0f) * -20.0f - 101.0f / 99.0f;
     const PixelRect lower_half[2] = {{0, 0, 320, 240}, {320, 0, 320, 240}};
     glDepthFunc(GL_LESS);
-    end_particle_buffer_in(lower_half, 2, ndc_z);
-    use_particle_buffer(-1);
+    end_sprite_buffer_in(lower_half, 2, ndc_z);
+    use_sprite_buffer(-1);
     const Rgba shown = gl_pixel(500, 380), occluded = gl_pixel(100, 380);
     const Rgba outside = gl_pixel(500, 80), occluded_outside = gl_pixel(100, 80);
     EXPECT_EQ(shown.r, 255);
@@ -192,19 +192,19 @@ TEST(ParticleBuffer, CompositeInRectanglesIsDepthTestedAtItsPlane) {
 
 TEST(ParticleBuffer, PutsBackTheFramebufferViewportAndBlending) {
     ASSERT_TRUE(gl_test_context());
-    use_particle_buffer(1);
+    use_sprite_buffer(1);
     sprite_view();
     glViewport(10, 20, 600, 400);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
-    ASSERT_TRUE(begin_particle_buffer(0.5f));
+    ASSERT_TRUE(begin_sprite_buffer(0.5f));
     GLint inside[4];
     glGetIntegerv(GL_VIEWPORT, inside);
     EXPECT_EQ(inside[2], 300);
     EXPECT_EQ(inside[3], 200);
-    particle_blend(false);
-    end_particle_buffer();
-    use_particle_buffer(-1);
+    sprite_blend(false);
+    end_sprite_buffer();
+    use_sprite_buffer(-1);
     GLint viewport[4], framebuffer = -1, src = 0, dst = 0;
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
