@@ -16,6 +16,14 @@ using LayerFn = int (*)(int order, int row, int scene_start, int time_ms, int fr
 // A loading-phase step, run once on its own frame: non-zero on success.
 using LoaderStep = int (*)();
 
+// The show's screen units: every 2-D set-up, motion curve and picture placement is in
+// this 640 x 480 space (y downwards in 2-D), whatever the window's pixels.
+constexpr int screen_width = 640;
+constexpr int screen_height = 480;
+// The 4:3 of the show's perspectives, as the double 4.0 / 3.0 (a few keep the float 4/3
+// they were drawn with: see their calls).
+constexpr double screen_aspect = 4.0 / 3.0;
+
 // Frames a second of the sound the show plays (and of the replay that times its song).
 constexpr uint32_t audio_output_rate = 44100;
 

@@ -163,6 +163,8 @@ void draw_sampled_glow(GlowSampler& sampler, const float* m, float x, float y, f
     draw_glow_sprite(m, x, y, z, h, r, g, b, a);
 }
 
+void begin_screen_2d() { begin_screen_2d(screen_width, screen_height); }
+
 void begin_screen_2d(double width, double height) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glDisable(GL_CULL_FACE);

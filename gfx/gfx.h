@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "core/types.h"
+
 // ---- Mesh chunks -----------------------------------------------------------------
 // A chunk: 4-byte tag (little-endian word) and total size in bytes, header included;
 // the payload follows at the header size of its tag. Trees lie flat in memory.
@@ -162,6 +164,10 @@ int draw_screen_image(int row);          // draw_image_tiles of the row
 // with the origin top left, y downwards, and an identity model-view. The caller
 // pops the attributes.
 void begin_screen_2d(double width, double height);
+void begin_screen_2d();  // the same over the show's screen units (screen_width x screen_height)
+// Loads the projection with a perspective of fovy degrees over near..far at aspect (the
+// show's 4:3 unless told), then makes the model-view matrix current (not reset).
+void load_perspective(double fovy_degrees, double near_plane, double far_plane, double aspect = screen_aspect);
 
 void draw_billboard_quad(const float* m, float x, float y, float z, float h, float r, float g, float b,
                          float a);

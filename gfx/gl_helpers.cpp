@@ -205,3 +205,10 @@ void end_sphere_capture(GLuint texture) {
     glPopAttrib();
     glPopClientAttrib();
 }
+
+void load_perspective(double fovy_degrees, double near_plane, double far_plane, double aspect) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(fovy_degrees, aspect, near_plane, far_plane);
+    glMatrixMode(GL_MODELVIEW);
+}

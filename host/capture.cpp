@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/quit.h"
+#include "core/types.h"
 #include "platform/output.h"
 #include "platform/platform.h"
 
@@ -20,9 +21,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int frame_width = 640;
-constexpr int frame_height = 480;
-constexpr uint32_t audio_rate = 44100;
+constexpr int frame_width = screen_width;    // the capture's pixels: one a screen unit
+constexpr int frame_height = screen_height;
+constexpr uint32_t audio_rate = audio_output_rate;
 
 // Containers that hold H.264 video with AAC sound, by the extension ffmpeg goes by.
 const char* const video_extensions[] = {".mp4", ".m4v", ".mov", ".mkv"};

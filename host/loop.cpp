@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int screen_width = 640;
-constexpr int screen_height = 480;
 constexpr uint32_t mixing_rate = audio_output_rate;  // frames per second of the audio output
 constexpr uint64_t virtual_ticks_per_second = 1000000000;  // virtual counter: nanoseconds
 constexpr GLbitfield all_attrib_bits_gl11 = 0x000FFFFF;    // every attribute group of GL 1.1
@@ -182,7 +180,7 @@ void run_loading_phase(const LoaderTable& loader) {
     uint32_t index = 0;
     bool done = loader.count == 0;
     float bar_width = 0.0f;
-    const float width_step = loader.count ? 640.0f / float(loader.count) : 640.0f;
+    const float width_step = loader.count ? float(screen_width) / float(loader.count) : float(screen_width);
     int fade = fade_frames;
     char text[80];
     for (int frame = 0; fade > 0; ++frame) {
@@ -204,7 +202,7 @@ void run_loading_phase(const LoaderTable& loader) {
         glEnable(GL_COLOR_MATERIAL);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(0, 640, 480, 0, -1, 1);
+        glOrtho(0, screen_width, screen_height, 0, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -224,7 +222,7 @@ void run_loading_phase(const LoaderTable& loader) {
         if (done) {
             // Scales what is already drawn by fade / 64.
             glColor4f(0, 0, 0, float(fade) / 64.0f);
-            draw_quad(0, 0, 640, 480);
+            draw_quad(0, 0, screen_width, screen_height);
             --fade;
         }
         glPopAttrib();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gfx/gfx.h"
 #include "procgen/procgen.h"
 #include "scenes/earth_frame.h"
 #include "scenes/scenes.h"
@@ -57,10 +58,7 @@ double earth_scene_seconds(int time_ms) { return time_ms * 0.001 - time_origin; 
 void begin_earth_frame() {
     glPushAttrib(GL_POLYGON_BIT | GL_LIGHTING_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT |
                  GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(67.5, 4.0 / 3.0, earth_radius, 31890799.045993);   // far plane 5R
-    glMatrixMode(GL_MODELVIEW);
+    load_perspective(67.5, earth_radius, 31890799.045993);   // far plane 5R
     clear_to_black();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "gfx/gfx.h"
 #include "scenes/earth_frame.h"
 #include "scenes/scenes.h"
 
@@ -40,11 +41,8 @@ int layer_earth_lookat(int, int, int scene_start, int time_ms, int) {
     // The far plane stays 15 units beyond the rocket, the near plane 14.5 before it
     // once that is more than 0.5.
     const double k = rocket_depth(time_ms, rocket_speed, rocket_start);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(67.5, 4.0 / 3.0, 0.5 - std::min(k + 15.0, 0.0), 15.0 - k);
+    load_perspective(67.5, 0.5 - std::min(k + 15.0, 0.0), 15.0 - k);
     glDepthRange(0.0, 0.5);
-    glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glPushMatrix();
     camera_look_at_home();
@@ -68,11 +66,8 @@ int layer_earth_lookat(int, int, int scene_start, int time_ms, int) {
 
 void warm_lookat_states() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(67.5, 4.0 / 3.0, 0.5, 15.0);
+    load_perspective(67.5, 0.5, 15.0);
     glDepthRange(0.0, 0.5);
-    glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(-2.0f, 2.5f, -10.0f);
     set_rocket_hull_tone(&lookat_hull_tone);

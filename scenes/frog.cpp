@@ -37,7 +37,7 @@ int layer_frog_eyes(int, int, int, int time_ms, int) {
         set_rocket_reflection(reflection_texture());
     }
     const CurvePoint gaze = *motion_curve_value(3);
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     draw_screen_image(12);
@@ -53,10 +53,7 @@ int layer_frog_eyes(int, int, int, int time_ms, int) {
 
     glShadeModel(GL_SMOOTH);
     glEnable(GL_CULL_FACE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1.3333333333333333, 1, 200);
-    glMatrixMode(GL_MODELVIEW);
+    load_perspective(60, 1, 200);
     glLoadIdentity();
     glEnable(GL_LIGHTING);
     const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.7f, 0.7f, 0.7f, 1}, from_viewer[4] = {0, 0, 1, 0};

@@ -42,7 +42,7 @@ void begin_pictures() {
     glEnable(GL_TEXTURE_2D);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
+    glOrtho(0, screen_width, screen_height, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -51,10 +51,7 @@ void begin_pictures() {
 }
 
 void perspective(double fov_degrees, double near_plane, double far_plane) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(fov_degrees, aspect, near_plane, far_plane);
-    glMatrixMode(GL_MODELVIEW);
+    load_perspective(fov_degrees, near_plane, far_plane, aspect);
     glLoadIdentity();
 }
 
@@ -177,7 +174,7 @@ int layer_rocket_launch(int, int, int, int time_ms, int frame_ms) {
     glDepthMask(GL_FALSE);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
+    glOrtho(0, screen_width, screen_height, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(340, 4 - opening, 0);
@@ -332,10 +329,7 @@ void draw_silo_view(float approach, float height, const CurvePoint& look, bool s
     glEnable(GL_COLOR_MATERIAL);
 
     // Inside the silo: the viewer closes 80 units on its axis in 4 s while the curve turns the view.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 4.0 / 3.0, 1, 256);
-    glMatrixMode(GL_MODELVIEW);
+    load_perspective(60, 1, 256);
     glLoadIdentity();
     glRotatef(look.y - 240, 1, 0, 0);
     glRotatef(look.x - 320, 0, 1, 0);

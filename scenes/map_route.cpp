@@ -116,7 +116,7 @@ void draw_map_rocket(float y, float hx, float hy) {
     const MeshChunk* mesh = static_cast<const MeshChunk*>(rocket_mesh());
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const float px_x = 640.0f / float(viewport[2]), px_y = 480.0f / float(viewport[3]);
+    const float px_x = float(screen_width) / float(viewport[2]), px_y = float(screen_height) / float(viewport[3]);
     // The depth the samples use, cleared only around the rocket (in window pixels).
     const int x0 = int((320 - rocket_reach) / px_x), x1 = int((320 + rocket_reach) / px_x) + 1;
     const int top = int((y - rocket_reach) / px_y), bottom = int((y + rocket_reach) / px_y) + 1;
@@ -142,7 +142,7 @@ void draw_map_rocket(float y, float hx, float hy) {
         glLoadIdentity();
         glTranslatef(float(sample_offsets[i][0]) / 16.0f * 2.0f / float(viewport[2]),
                      float(sample_offsets[i][1]) / 16.0f * 2.0f / float(viewport[3]), 0);
-        glOrtho(0, 640, 480, 0, -50, 50);  // deep enough for the rocket, 5 x 10 units long
+        glOrtho(0, screen_width, screen_height, 0, -50, 50);  // deep enough for the rocket, 5 x 10 units long
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glTranslatef(320, y, -1);
@@ -204,10 +204,10 @@ int layer_map_route(int, int, int scene_start, int time_ms, int frame_ms) {
     shown_scene = scene_start;
     steer_route_heading(route, c6, route_ahead(c6, time_ms - curve_origin_ms), frame_ms, first_frame);
 
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -50, 50);
+    glOrtho(0, screen_width, screen_height, 0, -50, 50);
     glMatrixMode(GL_MODELVIEW);
     glDepthMask(GL_FALSE);
     glEnable(GL_TEXTURE_2D);

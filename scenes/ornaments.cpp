@@ -130,10 +130,7 @@ int init_ornament_scene() {
 }
 
 void set_ornament_camera() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(52.5, 4.0 / 3.0, 0.1, 50.0);
-    glMatrixMode(GL_MODELVIEW);
+    load_perspective(52.5, 0.1, 50.0);
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, 0.0f);
     glRotatef(-26.25f, 1.0f, 0.0f, 0.0f);

@@ -35,7 +35,7 @@ void scissor_to_box(PixelBox box, float dx, float dy) {
     if (!clipping_on) return;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const float sx = float(viewport[2]) / 640.0f, sy = float(viewport[3]) / 480.0f;
+    const float sx = float(viewport[2]) / float(screen_width), sy = float(viewport[3]) / float(screen_height);
     // One unit of margin on every side covers the rounding of a moved picture.
     const int left = int(std::floor((float(box.x0) + dx - 1) * sx));
     const int right = int(std::ceil((float(box.x1) + dx + 1) * sx));

@@ -44,7 +44,7 @@ PixelBox button_box, rim_box, hand_box;
 
 // One screen-wide quad whose colour runs from top to bottom over rows 0..bottom.
 void gradient_quad(const GLubyte* top, const GLubyte* low, float bottom) {
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
@@ -52,9 +52,9 @@ void gradient_quad(const GLubyte* top, const GLubyte* low, float bottom) {
     glBegin(GL_QUADS);
     glColor4ubv(top);
     glVertex2f(0, 0);
-    glVertex2f(640, 0);
+    glVertex2f(screen_width, 0);
     glColor4ubv(low);
-    glVertex2f(640, bottom);
+    glVertex2f(screen_width, bottom);
     glVertex2f(0, bottom);
     glEnd();
     glPopAttrib();
@@ -68,17 +68,17 @@ void draw_snow_sheet(GLuint texture, float phase, float wobble, float tiles_x, f
     glTexCoord2f(s0, -v);
     glVertex2f(0, 0);
     glTexCoord2f(s0 + tiles_x, -v);
-    glVertex2f(640, 0);
+    glVertex2f(screen_width, 0);
     glTexCoord2f(s0 + tiles_x, tiles_y - v);
-    glVertex2f(640, 480);
+    glVertex2f(screen_width, screen_height);
     glTexCoord2f(s0, tiles_y - v);
-    glVertex2f(0, 480);
+    glVertex2f(0, screen_height);
     glEnd();
 }
 
 // The 2-D set-up of the picture layers with alpha blending and 2-D texturing on.
 void begin_blended_pictures() {
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
@@ -107,14 +107,14 @@ int layer_backdrop_warm(int, int, int, int, int) {
 
 int layer_backdrop_sky(int, int, int, int, int) {
     static const GLubyte top[4] = {103, 133, 179, 255}, low[4] = {179, 207, 229, 255};
-    gradient_quad(top, low, 480);
+    gradient_quad(top, low, screen_height);
     return 0;
 }
 
 int layer_snowfall(int, int, int, int, int frame_ms) {
     const float dt = float(frame_ms) * 0.001f;
     for (int k = 0; k < 3; ++k) snow_phase[k] = advance_snow_phase(snow_phase[k], dt * snow_layers[k].speed);
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     draw_screen_image(1);  // the opaque hills: nothing under them shows, so no blending yet
@@ -137,7 +137,7 @@ int layer_button_press(int, int, int, int time_ms, int frame_ms) {
         press_boxes_found = true;
     }
     const CurvePoint thumb = *motion_curve_value(2), press = *motion_curve_value(9);
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     draw_screen_image(10);  // the plate

@@ -263,18 +263,12 @@ void use_rocket_perspective(float far_plane) {
     glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
     glEnable(GL_COLOR_MATERIAL);
     glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, double(4.0f / 3.0f), 1.0, double(far_plane));
-    glMatrixMode(GL_MODELVIEW);
+    load_perspective(45.0, 1.0, double(far_plane), double(4.0f / 3.0f));   // the float 4/3 it was drawn with
     glLoadIdentity();
 }
 
 void draw_rocket_crossing(int time_ms) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1.3333333333333333, 1, 256);
-    glMatrixMode(GL_MODELVIEW);
+    load_perspective(60, 1, 256);
     glLoadIdentity();
     glRotatef(90, 0, 1, 0);
     glTranslatef(25, 5, 0);

@@ -26,7 +26,7 @@ void warm_earth_states() {
 
 void warm_picture_states() {
     layer_backdrop_sky(0, 0, 0, 0, 0);   // a gradient: the layer keeps no state
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
     draw_screen_image(1);                // the snowfall's opaque hills
@@ -39,13 +39,10 @@ void warm_picture_states() {
 
 void warm_frog_states() {
     // The eyeballs, textured and lit from the viewer, as the frog's layer draws them.
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glShadeModel(GL_SMOOTH);
     glEnable(GL_CULL_FACE);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1.3333333333333333, 1, 200);
-    glMatrixMode(GL_MODELVIEW);
+    load_perspective(60, 1, 200);
     glLoadIdentity();
     glEnable(GL_LIGHTING);
     const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.7f, 0.7f, 0.7f, 1}, from_viewer[4] = {0, 0, 1, 0};
@@ -70,7 +67,7 @@ void warm_ornament_states() {
 void warm_map_route_states() {
     // The map's rocket: untextured and smooth, lit by lights 0 and 1 alone, colour
     // material, normals renormalised. One small triangle builds the same code.
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glDisable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);
     GLint lights = 8;

@@ -18,7 +18,7 @@ GLuint panel_textures[8];   // set 0 = message list (raw 1..4), set 1 = opened m
 int current_set = 0;        // 0 until the first frame past order 15, then 1 for good
 
 void draw_panel_set(int set) {
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glShadeModel(GL_FLAT);
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);

@@ -28,7 +28,7 @@ constexpr float facing_left[8] = {1, 0, 0, 0, 0, 1, 1, 1};
 
 // Snow, room and sprite in the 2-D set-up; leaves the attributes pushed.
 void draw_room(float snow_phase, int curve, GLuint sprite, const float* corners) {
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
@@ -43,11 +43,11 @@ void draw_room(float snow_phase, int curve, GLuint sprite, const float* corners)
     glTexCoord2f(s0, t0);
     glVertex2f(0, 0);
     glTexCoord2f(s0 + 5, t0);
-    glVertex2f(640, 0);
+    glVertex2f(screen_width, 0);
     glTexCoord2f(s0 + 5, 3.75f + t0);
-    glVertex2f(640, 480);
+    glVertex2f(screen_width, screen_height);
     glTexCoord2f(s0, 3.75f + t0);
-    glVertex2f(0, 480);
+    glVertex2f(0, screen_height);
     glEnd();
     end_scissor();
     glDisable(GL_ALPHA_TEST);

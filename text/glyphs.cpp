@@ -256,7 +256,7 @@ const char* const* page_three_lines() { return page_three; }
 
 void draw_text(float x, float y, TextColour colour, const char* text, float scale, int cursor) {
     const float g = 8.0f * scale, a = 9.0f * scale;
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glShadeModel(GL_FLAT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
@@ -297,7 +297,7 @@ void draw_text(float x, float y, TextColour colour, const char* text, float scal
 
 void draw_text_outline(float x, float y, TextColour colour, const char* text, float scale) {
     const float g = 8.0f * scale, a = 9.0f * scale;
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glShadeModel(GL_FLAT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
@@ -333,6 +333,6 @@ void draw_loading_line(float y, const char* text) {
     glPushAttrib(GL_TEXTURE_BIT);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     const int width = 9 * int(std::strlen(text)) - 1;   // the last cell has no gap after it
-    draw_text(float((640 - width) / 2), y, terminal_green, text, 1.0f, 0);
+    draw_text(float((screen_width - width) / 2), y, terminal_green, text, 1.0f, 0);
     glPopAttrib();
 }

@@ -172,7 +172,7 @@ int layer_transmission_ends(int, int, int, int, int frame_ms) {
 namespace {
 
 void draw_backdrop(int bar_y) {
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     // Opaque dark green over the whole screen. A colour clear writes the same pixels
     // as a screen-sized quad (no depth, same rounding) without shading every one of them.
     glClearColor(0.0f, 0.26f, 0.0f, 1.0f);
@@ -182,7 +182,7 @@ void draw_backdrop(int bar_y) {
     glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, scan_bar_texture());
-    textured_quad(0, float(bar_y), 640, float(bar_y + 8), 0, 0, 1, 1);
+    textured_quad(0, float(bar_y), screen_width, float(bar_y + 8), 0, 0, 1, 1);
     glDisable(GL_TEXTURE_2D);
     glPopAttrib();
 }

@@ -135,7 +135,7 @@ void logo_quad(float x0, float x1) {
 
 // The 288 x 32 logo at twice its size, centred: 43 .. 619 across, 208 .. 272 down.
 void draw_logo(GLubyte alpha) {
-    begin_screen_2d(640, 480);
+    begin_screen_2d();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glColor4ub(255, 255, 255, alpha);

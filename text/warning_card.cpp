@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/types.h"
 #include "text/text.h"
 
 namespace {
@@ -41,7 +42,7 @@ void draw_flash_warning_card() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
+    glOrtho(0, screen_width, screen_height, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -57,7 +58,7 @@ void draw_flash_warning_card() {
     for (size_t i = 0; lines[i]; ++i) {
         const float scale = layout[i].scale;
         const float width = (9.0f * float(std::strlen(lines[i])) - 1.0f) * scale;
-        draw_text(float(int((640.0f - width) / 2)), layout[i].top, scale > 1 ? terminal_green : dim_green, lines[i],
+        draw_text(float(int((float(screen_width) - width) / 2)), layout[i].top, scale > 1 ? terminal_green : dim_green, lines[i],
                   scale, 0);
     }
     glMatrixMode(GL_PROJECTION);

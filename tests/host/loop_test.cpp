@@ -152,7 +152,9 @@ TEST(HostLoop, WarningCardLastsFiveSecondsOrUntilAKey) {
         EXPECT_EQ(run.exit_code, 0) << what;
         const std::vector<std::string> cards = lines_starting(run, "warning card");
         EXPECT_EQ(cards.size(), c.cards) << what;
-        if (!cards.empty()) EXPECT_EQ(cards.front(), "warning card after 76 swaps") << what;
+        if (!cards.empty()) {
+            EXPECT_EQ(cards.front(), "warning card after 76 swaps") << what;
+        }
         EXPECT_EQ(lines_starting(run, "music_start"),
                   std::vector<std::string>{"music_start after " + std::to_string(c.music_after) + " swaps"})
             << what;
@@ -316,7 +318,9 @@ TEST(HostLoop, VerboseLetsTheSoundLibrariesSpeak) {
         const HostRun run = run_host(FakeScript{}, make_show(words, std::size(words), steps, 1), args);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(lines_starting(run, "audio_set_verbose").size(), verbose ? 1u : 0u);
-        if (verbose) EXPECT_LT(index_of(run, "audio_set_verbose"), index_of(run, "music_init"));
+        if (verbose) {
+            EXPECT_LT(index_of(run, "audio_set_verbose"), index_of(run, "music_init"));
+        }
     }
 }
 
