@@ -30,6 +30,18 @@ void frog_eyebrow_segments(CurvePoint c4, CurvePoint c5, CurvePoint out[8]) {
             }
 }
 
+void begin_frog_eyes_view() {
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_CULL_FACE);
+    load_perspective(60, 1, 200);
+    glLoadIdentity();
+    glEnable(GL_LIGHTING);
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.7f, 0.7f, 0.7f, 1}, from_viewer[4] = {0, 0, 1, 0};
+    enable_light(GL_LIGHT1, from_viewer, diffuse, ambient);
+    glTranslatef(-15, -8.5f, -40);
+    glEnable(GL_TEXTURE_2D);
+}
+
 int layer_frog_eyes(int, int, int, int time_ms, int) {
     if (frog_first_ms < 0) {
         frog_first_ms = time_ms;
@@ -51,15 +63,7 @@ int layer_frog_eyes(int, int, int, int time_ms, int) {
     for (const CurvePoint& p : brows) glVertex2f(p.x, p.y);
     glEnd();
 
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_CULL_FACE);
-    load_perspective(60, 1, 200);
-    glLoadIdentity();
-    glEnable(GL_LIGHTING);
-    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.7f, 0.7f, 0.7f, 1}, from_viewer[4] = {0, 0, 1, 0};
-    enable_light(GL_LIGHT1, from_viewer, diffuse, ambient);
-    glTranslatef(-15, -8.5f, -40);
-    glEnable(GL_TEXTURE_2D);
+    begin_frog_eyes_view();
     for (const float offset : {1.0f, -1.0f}) {
         glPushMatrix();
         glTranslatef(offset, 0, 0);

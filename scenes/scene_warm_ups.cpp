@@ -40,15 +40,7 @@ void warm_picture_states() {
 void warm_frog_states() {
     // The eyeballs, textured and lit from the viewer, as the frog's layer draws them.
     begin_screen_2d();
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_CULL_FACE);
-    load_perspective(60, 1, 200);
-    glLoadIdentity();
-    glEnable(GL_LIGHTING);
-    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.7f, 0.7f, 0.7f, 1}, from_viewer[4] = {0, 0, 1, 0};
-    enable_light(GL_LIGHT1, from_viewer, diffuse, ambient);
-    glTranslatef(-15, -8.5f, -40);
-    glEnable(GL_TEXTURE_2D);
+    begin_frog_eyes_view();
     glCallList(eyeball_list());
     glPopAttrib();
 }

@@ -320,6 +320,9 @@ int layer_frog_eyes(int order, int row, int scene_start, int time_ms, int frame_
 // The four eyebrow segments' end points in screen pixels (pairs: 0-1, 2-3 the stroke of
 // curve 4, 4-5, 6-7 its mirror image on curve 5).
 void frog_eyebrow_segments(CurvePoint c4, CurvePoint c5, CurvePoint out[8]);
+// The eyeballs' view: smooth-shaded, culled, the 60-degree perspective, lit from the
+// viewer by light 1, moved to the frog's face, textured. Inside the caller's attribute push.
+void begin_frog_eyes_view();
 
 // ---- Map route ------------------------------------------------------------------------------
 // The journey as dashes on the 1024 x 512 map: every 200 ms of map time one dash from
