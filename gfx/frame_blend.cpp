@@ -11,7 +11,6 @@
 // after a few time constants. Where the driver makes no such target the mix falls
 // back to the 8-bit back buffer.
 #include <cmath>
-#include <cstring>
 
 #include "gfx/gfx.h"
 #include "glext/glext.h"
@@ -32,15 +31,6 @@ int power_of_two_at_least(int n) {
     int p = 1;
     while (p < n) p *= 2;
     return p;
-}
-
-bool has_extension(const char* name) {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!extensions) return false;
-    const size_t n = std::strlen(name);
-    for (const char* p = std::strstr(extensions, name); p; p = std::strstr(p + n, name))
-        if ((p == extensions || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    return false;
 }
 
 GLint bound_framebuffer() {
@@ -66,7 +56,7 @@ void fit(int w, int h) {
     texture_h = power_of_two_at_least(h);
     make_texture(&picture, GL_RGB8, GL_RGB);   // copies of a back buffer that may have no alpha
     mix_target = false;
-    if (!has_extension("GL_EXT_framebuffer_object")) return;
+    if (!gl_has_extension("GL_EXT_framebuffer_object")) return;
     GLint outer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &outer);
     make_texture(&mix_copy, GL_RGBA16, GL_RGBA);
