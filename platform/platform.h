@@ -33,6 +33,9 @@ MessageBoxResult platform_show_ok(const char* text, const char* caption);
 // when no window or no context can be made.
 [[nodiscard]] bool platform_open_window(int width, int height, bool want_fullscreen, const char* title);
 bool platform_is_fullscreen();            // true only when the display really switched
+// Size of the window's drawable in real pixels now (after resizes and a HiDPI scale);
+// 0 x 0 while the window is minimised or closed. Headless: the size it was opened at.
+void platform_drawable_size(int* width, int* height);
 double platform_refresh_rate();           // Hz of the window's display; 0 when unknown
 void platform_swap_buffers();             // presents the back buffer; headless runs also finish the frame there
 void platform_set_swap_interval(int n);   // 1 = wait for vertical blank where the driver can

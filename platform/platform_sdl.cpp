@@ -173,6 +173,12 @@ bool platform_open_window(int width, int height, bool want_fullscreen, const cha
 
 bool platform_is_fullscreen() { return platform.fullscreen; }
 
+void platform_drawable_size(int* width, int* height) {
+    *width = *height = 0;
+    if (!platform.window || (SDL_GetWindowFlags(platform.window) & SDL_WINDOW_MINIMIZED)) return;
+    SDL_GL_GetDrawableSize(platform.window, width, height);
+}
+
 double platform_refresh_rate() {
     if (!platform.window) return 0.0;
     SDL_DisplayMode mode{};

@@ -174,6 +174,12 @@ bool platform_open_window(int width, int height, bool, const char*) {
 }
 
 bool platform_is_fullscreen() { return platform.fullscreen; }
+
+void platform_drawable_size(int* width, int* height) {
+    *width = *height = 0;
+    if (platform.gl_context <= 0) return;
+    emscripten_get_canvas_element_size(canvas_target, width, height);
+}
 double platform_refresh_rate() { return platform.frame_rate; }
 
 void platform_swap_buffers() {

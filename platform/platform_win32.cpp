@@ -216,6 +216,14 @@ bool platform_open_window(int width, int height, bool want_fullscreen, const cha
 
 bool platform_is_fullscreen() { return platform.fullscreen; }
 
+void platform_drawable_size(int* width, int* height) {
+    *width = *height = 0;
+    RECT client{};
+    if (!platform.window || IsIconic(platform.window) || !GetClientRect(platform.window, &client)) return;
+    *width = int(client.right - client.left);
+    *height = int(client.bottom - client.top);
+}
+
 double platform_refresh_rate() {
     if (!platform.device_context) return 0.0;
     return double(GetDeviceCaps(platform.device_context, VREFRESH));

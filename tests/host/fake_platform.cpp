@@ -46,6 +46,10 @@ bool platform_open_window(int width, int height, bool fullscreen, const char* ti
     return true;
 }
 bool platform_is_fullscreen() { return false; }
+void platform_drawable_size(int* width, int* height) {
+    *width = 640;
+    *height = 480;
+}
 double platform_refresh_rate() { return script.refresh_rate; }
 void platform_swap_buffers() {
     ++swaps;
