@@ -141,6 +141,22 @@ struct PixelRect {
 // nearer pixels keep their colour at full resolution. rects: caller's, read during the call.
 void end_sprite_buffer_in(const PixelRect* rects, int rect_count, float ndc_z);
 
+// ---- The picture rectangle -----------------------------------------------------------------
+// The show's screen units (screen_width x screen_height) fill a 4:3 rectangle of window
+// pixels, the largest that fits in the drawable, centred; the bars around it are black.
+// Pixel measures of the show (line widths, sprite sizes, copies) follow its scale.
+// The largest 4:3 rectangle in a width x height drawable, centred (0 x 0 for an empty one).
+[[nodiscard]] PixelRect fit_picture(int width, int height);
+// Once a frame, before drawing: fits the picture to the drawable (pixels), sets the viewport
+// to it and clears the bars black (nothing is cleared when the picture fills the drawable).
+void place_picture(int width, int height);
+[[nodiscard]] PixelRect picture_rect();    // as placed last (640 x 480 at 0, 0 until then)
+[[nodiscard]] float picture_scale();       // picture pixels per screen unit (1 at 640 x 480)
+[[nodiscard]] int picture_zoom();          // the whole part of the scale, at least 1
+[[nodiscard]] bool picture_zoom_exact();   // the scale is a whole number
+// glClear(mask) confined to the picture rectangle (a plain clear when it fills the drawable).
+void clear_picture(GLbitfield mask);
+
 // ---- Screen images -----------------------------------------------------------------------
 struct ScreenImage {
     GLuint* tiles;    // tile set; null until loaded

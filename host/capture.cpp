@@ -21,8 +21,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int frame_width = screen_width;    // the capture's pixels: one a screen unit
-constexpr int frame_height = screen_height;
 constexpr uint32_t audio_rate = audio_output_rate;
 
 // Containers that hold H.264 video with AAC sound, by the extension ffmpeg goes by.
@@ -31,6 +29,7 @@ const char* const video_extensions[] = {".mp4", ".m4v", ".mov", ".mkv"};
 struct CaptureState {
     RunMode mode = RunMode::interactive;
     int fps = 60;
+    int width = screen_width, height = screen_height;  // pixels of every frame (--size)
     std::string output;                 // video file or shot directory, as the user named it
     std::string video_temp, audio_temp;
     ChildProcess encoder;               // ffmpeg writing the picture-only video, fed through its input
@@ -136,8 +135,8 @@ bool write_wav(const std::string& path, const std::vector<int16_t>& stereo) {
 }
 
 void read_frame() {
-    cap.frame.resize(size_t(frame_width) * frame_height * 3);
-    platform_read_frame(cap.frame.data(), frame_width, frame_height);
+    cap.frame.resize(size_t(cap.width) * size_t(cap.height) * 3);
+    platform_read_frame(cap.frame.data(), cap.width, cap.height);
     cap.have_frame = true;
 }
 
@@ -164,7 +163,7 @@ void write_shot(size_t index) {
     for (char& c : label)
         if (c == '/') c = '-';
     const std::string path = cap.output + "/shot-" + label + ".png";
-    if (!platform_write_png(path.c_str(), cap.frame.data(), frame_width, frame_height)) return;
+    if (!platform_write_png(path.c_str(), cap.frame.data(), cap.width, cap.height)) return;
     cap.shot_written[index] = true;
     fprintf(stderr, "xmasdemo: wrote %s\n", path.c_str());
 }
@@ -212,6 +211,8 @@ int capture_check(const DemoOptions& options, uint32_t end_position, int loading
 bool capture_start(const DemoOptions& options) {
     cap.mode = options.mode;
     cap.fps = options.fps;
+    cap.width = options.width;
+    cap.height = options.height;
     cap.output = options.output;
     cap.shots = options.shots;
     cap.shot_written.assign(cap.shots.size(), false);
@@ -223,7 +224,7 @@ bool capture_start(const DemoOptions& options) {
     // Until the sound is muxed in, the parts carry names that say they are partial.
     cap.video_temp = with_tag(cap.output, ".partial-video", ".mp4");
     cap.audio_temp = with_tag(cap.output, ".partial-audio", ".wav");
-    const std::string size = std::to_string(frame_width) + "x" + std::to_string(frame_height);
+    const std::string size = std::to_string(cap.width) + "x" + std::to_string(cap.height);
     const int refused = platform_spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
                                         "-s", size, "-r", std::to_string(cap.fps), "-i", "pipe:0", "-c:v", "libx264",
                                         "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", cap.video_temp},

@@ -30,6 +30,10 @@ void draw_loading_line(float y, const char* text);
 void draw_flash_warning_card();
 const char* const* flash_warning_lines();
 
+// The picture rectangle: once a frame, fits the 4:3 picture to the drawable (pixels),
+// sets the viewport to it and clears the bars black; clears confined to it (GL bits).
+void place_picture(int width, int height);
+void clear_picture(unsigned int mask);
 int init_gl_helpers();     // shared GL helpers (quadric, ramp texture)
 int release_gl_helpers();
 void use_sprite_buffer(int on);  // soft sprites at reduced resolution: 1, 0, or -1 by driver

@@ -165,6 +165,16 @@ int startup_failed(const char* what) {
     return 1;
 }
 
+// Fits this frame's picture to the drawable (its viewport, black bars); false while the
+// drawable is empty (a minimised window), when the frame draws nothing.
+bool place_frame_picture() {
+    int width = 0, height = 0;
+    platform_drawable_size(&width, &height);
+    if (width <= 0 || height <= 0) return false;
+    place_picture(width, height);
+    return true;
+}
+
 void draw_quad(float x0, float y0, float x1, float y1) {
     glBegin(GL_QUADS);
     glVertex2f(x0, y0);
@@ -194,6 +204,7 @@ void run_loading_phase(const LoaderTable& loader) {
         } else if (!done && index + 1 == loader.count) {
             run_warm_ups(loader);   // every step's content exists; the frame is cleared below
         }
+        const bool visible = place_frame_picture();
         glPushAttrib(all_attrib_bits_gl11);
         glShadeModel(GL_FLAT);
         glDisable(GL_CULL_FACE);
@@ -205,24 +216,26 @@ void run_loading_phase(const LoaderTable& loader) {
         glOrtho(0, screen_width, screen_height, 0, -1, 1);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (visible) clear_picture(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (!done) {
             ++index;
             if (index >= loader.count) done = true;
             bar_width += width_step;
         }
-        glColor4f(1, 1, 1, 1);
-        draw_quad(0, 200, bar_width, 280);
-        if (!gentle_mode())
-            for (int i = 0; i < 2; ++i)
-                draw_loading_line(flash_warning_top + flash_warning_pitch * float(i), flash_warning[i]);
-        if (silent_told) draw_loading_line(no_sound_notice_top, no_sound_notice);
+        if (visible) {
+            glColor4f(1, 1, 1, 1);
+            draw_quad(0, 200, bar_width, 280);
+            if (!gentle_mode())
+                for (int i = 0; i < 2; ++i)
+                    draw_loading_line(flash_warning_top + flash_warning_pitch * float(i), flash_warning[i]);
+            if (silent_told) draw_loading_line(no_sound_notice_top, no_sound_notice);
+        }
         glBlendFunc(GL_ONE, GL_SRC_ALPHA);
         glEnable(GL_BLEND);
         if (done) {
             // Scales what is already drawn by fade / 64.
             glColor4f(0, 0, 0, float(fade) / 64.0f);
-            draw_quad(0, 0, screen_width, screen_height);
+            if (visible) draw_quad(0, 0, screen_width, screen_height);
             --fade;
         }
         glPopAttrib();
@@ -243,11 +256,12 @@ void show_warning_card() {
     while (!quit_requested()) {
         pump_messages();
         const bool done = platform_input_presses() != presses || platform_counter() - start >= length;
+        const bool visible = place_frame_picture();
         glPushAttrib(GL_COLOR_BUFFER_BIT);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (visible) clear_picture(GL_COLOR_BUFFER_BIT);
         glPopAttrib();
-        if (!done) draw_flash_warning_card();
+        if (!done && visible) draw_flash_warning_card();
         capture_card_frame();
         present_frame();
         if (done) break;
@@ -326,7 +340,8 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         hold_while_paused();
         tell_if_silent(false);
         music_frame_poll();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const bool visible = place_frame_picture();
+        if (visible) clear_picture(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // One read of the heard mark: two getters could straddle the streaming thread's
         // move to the next block and pair a new order with an old row (up to 63 rows off).
         int order = 0, row = 0;
@@ -338,7 +353,8 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
             ++current_entry_index;
         }
         if (entry->curve_count > 0) sample_motion_curves(time_ms, entry->curve_count, entry->curve_ids);
-        for (uint32_t l = 0; l < entry->layer_count; ++l)
+        // A minimised window draws nothing; the show and its sound go on.
+        for (uint32_t l = 0; visible && l < entry->layer_count; ++l)
             entry->layers[l](order, row, int(entry->start), time_ms, frame_ms);
         capture_playback_frame(position);
         platform_swap_buffers();
@@ -399,7 +415,10 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
 
     // Start-up, in this order; any failure ends the program at once.
     const bool fullscreen = options.fullscreen >= 0 ? options.fullscreen == 1 : !headless() && ask_fullscreen();
-    if (!platform_open_window(screen_width, screen_height, fullscreen, window_title))
+    // Headless runs draw frames of the size asked for; a window opens at the show's size.
+    const int window_width = headless() ? options.width : screen_width;
+    const int window_height = headless() ? options.height : screen_height;
+    if (!platform_open_window(window_width, window_height, fullscreen, window_title))
         return startup_failed("no window or no OpenGL context");
     platform_set_quit_handler(request_quit);
     platform_set_pause_handler(on_pause_key);

@@ -13,9 +13,9 @@ namespace {
 
 const char* usage_text =
     "usage: xmasdemo [--windowed | --fullscreen] [--gentle] [--verbose]\n"
-    "       xmasdemo --capture FILE.mp4 [--gentle] [--fps N] [--name-seed N]\n"
-    "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--gentle] [--fps N] [--name-seed N]\n"
-    "       xmasdemo --bench [--fps N]\n"
+    "       xmasdemo --capture FILE.mp4 [--size WxH] [--gentle] [--fps N] [--name-seed N]\n"
+    "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--size WxH] [--gentle] [--fps N] [--name-seed N]\n"
+    "       xmasdemo --bench [--size WxH] [--render-size WxH|native] [--fps N]\n"
     "       xmasdemo --list-scenes [--gentle] [--fps N]\n"
     "\n"
     "With no option the demo asks whether to run full screen and plays in a window;\n"
@@ -53,6 +53,14 @@ const char* usage_text =
     "                   the music at any rate, but in-scene animation counts whole\n"
     "                   milliseconds per frame, so a rate other than 60 shifts it\n"
     "                   against the music\n"
+    "  --size WxH       pixels of the frames of --capture, --shots and --bench\n"
+    "                   (default 640x480, at most 3840x2160), drawn at that size;\n"
+    "                   the 4:3 picture fills the largest part that fits, centred,\n"
+    "                   with black bars (1920x1080: the picture at 1440x1080)\n"
+    "  --render-size WxH|native  draw the show at WxH and scale it to the window\n"
+    "                   (the pictures and text kept sharp), or at the window's own\n"
+    "                   size (native); by default 640x480 with software OpenGL\n"
+    "                   drivers, which fill large pictures slowly, native otherwise\n"
     "  --name-seed N    fix the generated name, for repeatable captures\n"
     "  --sprite-buffer on|off  draw the largest soft sprites (the fireball halo's,\n"
     "                   the wall of fire's where no ground cuts it) at reduced\n"
@@ -90,6 +98,20 @@ bool parse_shot(const std::string& item, ShotRequest* shot) {
     if (!parse_int(item.substr(slash + 1).c_str(), 0, 63, &b)) return false;
     shot->loading = false;
     shot->position = uint32_t(a * 64 + b);
+    return true;
+}
+
+// "WxH": width from 64, height from 48, each at most max_frame_side and the pair within 3840 x 2160
+// either way round; even sides (the video encoder's 4:2:0 needs them).
+bool parse_size(const char* text, int* width, int* height) {
+    const char* x = strchr(text, 'x');
+    if (!x) return false;
+    const std::string w(text, size_t(x - text));
+    long long a = 0, b = 0;
+    if (!parse_int(w.c_str(), 64, max_frame_side, &a) || !parse_int(x + 1, 48, max_frame_side, &b)) return false;
+    if (std::max(a, b) > 3840 || std::min(a, b) > 2160 || a % 2 || b % 2) return false;
+    *width = int(a);
+    *height = int(b);
     return true;
 }
 
@@ -163,10 +185,34 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
             const char* v = value(a);
             if (!v || (strcmp(v, "on") && strcmp(v, "off"))) return fail("--sprite-buffer needs on or off", v, exit_code);
             options->sprite_buffer = strcmp(v, "on") ? 0 : 1;
+        } else if (!strcmp(a, "--size") || !strcmp(a, "--render-size")) {
+            const bool render = a[2] == 'r';
+            const char* v = value(a);
+            int w = 0, h = 0;
+            if (render && v && !strcmp(v, "native")) {
+                options->render_width = options->render_height = 0;
+                continue;
+            }
+            if (!v || !parse_size(v, &w, &h))
+                return fail(render ? "--render-size needs WxH (even sides, from 64x48 to 3840x2160) or native"
+                                   : "--size needs WxH with even sides, from 64x48 to 3840x2160 (e.g. 1920x1080)",
+                            v, exit_code);
+            if (render) {
+                options->render_width = w;
+                options->render_height = h;
+            } else {
+                options->width = w;
+                options->height = h;
+                options->size_set = true;
+            }
         } else {
             return fail("unknown option", a, exit_code);
         }
     }
+    if (options->size_set && options->mode != RunMode::capture && options->mode != RunMode::shots &&
+        options->mode != RunMode::bench)
+        return fail("--size is only for --capture, --shots and --bench (a window takes the size it is given)",
+                    nullptr, exit_code);
     if (options->mode == RunMode::shots) {
         if (at_list.empty()) return fail("--shots needs --at", nullptr, exit_code);
         size_t start = 0;

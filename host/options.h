@@ -25,10 +25,17 @@ struct DemoOptions {
     bool gentle = false;             // play the calmer version (no flashing over large areas)
     bool verbose = false;            // let the sound libraries' own diagnostics through
     int sprite_buffer = -1;          // soft sprites at reduced resolution: 1 on, 0 off, -1 by driver
+    int width = 640, height = 480;   // --size: pixels of a headless run's frame (captures, shots, bench)
+    bool size_set = false;
+    // --render-size: pixels the show is drawn at before it is scaled to the drawable;
+    // 0 x 0 (native) draws at the drawable's own size; -1 x -1 (default) by driver.
+    int render_width = -1, render_height = -1;
     bool name_seed_set = false;
     uint32_t name_seed = 0;
 };
 
 // Parses argv; on error, --help or --version prints to stderr/stdout and returns false
 // with *exit_code set (0 for --help and --version, 2 for a usage error).
+// Largest --size: 3840 x 2160 (either way round).
+constexpr int max_frame_side = 3840;
 [[nodiscard]] bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code);

@@ -192,7 +192,7 @@ int layer_rocket_launch(int, int, int, int time_ms, int frame_ms) {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     perspective(45, 1, 100);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clear_picture(GL_DEPTH_BUFFER_BIT);
     // The curve's offset, stretched so that at its start (x = 0) the whole launcher,
     // its 80-unit shaft included, lies off screen to the lower left: it visibly arrives.
     const float b = (slide.x - 320) * launcher_travel;

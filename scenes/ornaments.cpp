@@ -209,7 +209,7 @@ int draw_ornament_scene(int, int, int scene_start, int time_ms, int frame_ms) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glDepthMask(GL_TRUE);  // a clear honours the write mask an earlier layer may have left off
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clear_picture(GL_DEPTH_BUFFER_BIT);
 
     set_ornament_camera();
     set_ornament_lights();

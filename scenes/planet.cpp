@@ -75,7 +75,7 @@ void clear_to_black() {
     // Whatever the layer before left, the depth buffer must be cleared too.
     glDepthMask(GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clear_picture(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void orient_sunlight(double t, double year_phase, double day_phase) {

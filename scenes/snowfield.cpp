@@ -63,7 +63,7 @@ float ground_y(int column, int row) { return float(height_at(column, row)) * hei
 void begin_3d_layer() {
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clear_picture(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_1D);
     glDisable(GL_TEXTURE_2D);

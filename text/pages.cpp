@@ -176,7 +176,7 @@ void draw_backdrop(int bar_y) {
     // Opaque dark green over the whole screen. A colour clear writes the same pixels
     // as a screen-sized quad (no depth, same rounding) without shading every one of them.
     glClearColor(0.0f, 0.26f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clear_picture(GL_COLOR_BUFFER_BIT);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glColor4f(0.0f, 1.0f, 0.0f, 1.0f);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/types.h"
+#include "gfx/gfx.h"
 #include "text/text.h"
 
 namespace {
@@ -51,7 +52,7 @@ void draw_flash_warning_card() {
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
     glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clear_picture(GL_COLOR_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

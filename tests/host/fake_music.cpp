@@ -62,3 +62,5 @@ const char* const* flash_warning_lines() {
     return lines;
 }
 void use_sprite_buffer(int) {}
+void place_picture(int, int) {}
+void clear_picture(unsigned int) {}
