@@ -147,7 +147,9 @@ void begin_glow_sampler(GlowSampler& sampler, GLuint large, GLuint small, int sm
     sampler.viewport_width = float(viewport[2]);
     sampler.large = large;
     sampler.small = small;
-    sampler.small_size = float(small_size);
+    // The threshold is in screen units, as the picture scales: every size picks the
+    // texture the 640 x 480 picture picks for the same sprite.
+    sampler.small_size = float(small_size) * picture_scale();
     sampler.bound = large;
     glBindTexture(GL_TEXTURE_2D, large);
 }

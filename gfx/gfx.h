@@ -157,6 +157,21 @@ void place_picture(int width, int height);
 // glClear(mask) confined to the picture rectangle (a plain clear when it fills the drawable).
 void clear_picture(GLbitfield mask);
 
+// ---- Drawing at another size than the drawable's ------------------------------------------
+// The frame drawn into an off-screen target of its own size (colour and 24-bit depth),
+// then magnified into the drawable's picture rectangle at presentation.
+enum class PresentFilter { nearest, linear, sharp };
+[[nodiscard]] bool render_target_supported();  // the driver offers framebuffer objects
+void set_present_filter(PresentFilter filter);  // how present magnifies (default sharp)
+// Binds the width x height target (made on first use or a new size) and places the
+// picture in it; false (nothing changed) where the driver cannot make one.
+[[nodiscard]] bool begin_render_target(int width, int height);
+[[nodiscard]] bool render_target_drawing();  // between a successful begin and present
+// Puts back the framebuffer begin found, places the picture in the drawable (pixels, black
+// bars) and draws the target's picture over it; every attribute and matrix left as found.
+void present_render_target(int drawable_width, int drawable_height);
+void release_render_target();   // deletes the target
+
 // ---- Screen images -----------------------------------------------------------------------
 struct ScreenImage {
     GLuint* tiles;    // tile set; null until loaded
@@ -216,14 +231,14 @@ void draw_glow_batch(const BillboardCorner* corners, int sprites);
 [[nodiscard]] float billboard_pixel_width(const float* m, const float* projection, float viewport_width, float x,
                                           float y, float z, float h);
 // Picks a glow texture per sprite: the small one (small_size texels square, no mipmaps)
-// for sprites at least small_size pixels wide, where it is magnified and looks like the
-// large one, else the large mipmapped one. Begin reads the projection and viewport and
+// for sprites at least small_size screen units wide (small_size * picture_scale() pixels),
+// where it is magnified and looks like the large one, else the large mipmapped one. Begin reads the projection and viewport and
 // binds large; each draw binds only on a change of texture and draws draw_glow_sprite.
 struct GlowSampler {
     float projection[16];
     float viewport_width;  // pixels
     GLuint large, small;
-    float small_size;      // texels across the small texture
+    float small_size;      // pixels: texels across the small texture times the picture's scale
     GLuint bound;          // the texture bound last
 };
 void begin_glow_sampler(GlowSampler& sampler, GLuint large, GLuint small, int small_size);

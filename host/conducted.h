@@ -34,6 +34,12 @@ const char* const* flash_warning_lines();
 // sets the viewport to it and clears the bars black; clears confined to it (GL bits).
 void place_picture(int width, int height);
 void clear_picture(unsigned int mask);
+// Drawing at a size other than the drawable's: an off-screen target of that size whose
+// picture is magnified into the drawable's at presentation (false: the driver has none).
+bool begin_render_target(int width, int height);
+bool render_target_drawing();
+void present_render_target(int drawable_width, int drawable_height);
+bool software_rasteriser(const char* renderer);   // llvmpipe, softpipe, SwiftShader... by GL_RENDERER
 int init_gl_helpers();     // shared GL helpers (quadric, ramp texture)
 int release_gl_helpers();
 void use_sprite_buffer(int on);  // soft sprites at reduced resolution: 1, 0, or -1 by driver

@@ -2,6 +2,7 @@
 // with frame pacing, and shutdown.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -165,14 +166,53 @@ int startup_failed(const char* what) {
     return 1;
 }
 
-// Fits this frame's picture to the drawable (its viewport, black bars); false while the
-// drawable is empty (a minimised window), when the frame draws nothing.
+// The 4:3 picture's size in a width x height area (as the picture rectangle fits it).
+void fitted_size(int width, int height, int* w, int* h) {
+    *w = width, *h = height;
+    if (int64_t(width) * screen_height > int64_t(height) * screen_width)
+        *w = int((int64_t(height) * screen_width + screen_height / 2) / screen_height);
+    else
+        *h = int((int64_t(width) * screen_height + screen_width / 2) / screen_width);
+}
+
+// The size the show is drawn at for a drawable of width x height: --render-size when
+// given (native: the drawable's own), else headless runs at their frame's size (drawn
+// at that size, never scaled up), and windows on software rasterisers, which fill large
+// pictures slowly, at 640 x 480 once the picture is larger; drivers of real GPUs at the
+// drawable's size.
+void render_size(int width, int height, int* w, int* h) {
+    *w = width, *h = height;
+    if (options.render_width > 0) {
+        fitted_size(options.render_width, options.render_height, w, h);
+    } else if (options.render_width < 0 && !headless()) {
+        static const bool software = software_rasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        int pw = 0, ph = 0;
+        fitted_size(width, height, &pw, &ph);
+        if (software && (pw > screen_width || ph > screen_height)) *w = screen_width, *h = screen_height;
+    }
+}
+
+int frame_drawable_width = 0, frame_drawable_height = 0;
+
+// Fits this frame's picture to the drawable (its viewport, black bars), or to the
+// target it is drawn into at another size; false while the drawable is empty (a
+// minimised window), when the frame draws nothing.
 bool place_frame_picture() {
     int width = 0, height = 0;
     platform_drawable_size(&width, &height);
+    frame_drawable_width = width, frame_drawable_height = height;
     if (width <= 0 || height <= 0) return false;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    render_size(width, height, &w, &h);
+    fitted_size(width, height, &pw, &ph);
+    if ((w != width || h != height) && (w != pw || h != ph) && begin_render_target(w, h)) return true;
     place_picture(width, height);
     return true;
+}
+
+// A frame drawn at another size is magnified into the drawable before it is read or shown.
+void finish_frame_picture() {
+    if (render_target_drawing()) present_render_target(frame_drawable_width, frame_drawable_height);
 }
 
 void draw_quad(float x0, float y0, float x1, float y1) {
@@ -239,6 +279,7 @@ void run_loading_phase(const LoaderTable& loader) {
             --fade;
         }
         glPopAttrib();
+        finish_frame_picture();
         capture_loading_frame(frame);
         present_frame();
         if (quit_requested()) break;
@@ -262,6 +303,7 @@ void show_warning_card() {
         if (visible) clear_picture(GL_COLOR_BUFFER_BIT);
         glPopAttrib();
         if (!done && visible) draw_flash_warning_card();
+        finish_frame_picture();
         capture_card_frame();
         present_frame();
         if (done) break;
@@ -281,14 +323,27 @@ void pause_before_playback() {
     }
 }
 
+// The whole capture's length in frames (0 when unknown) and the wall time it began.
+uint64_t capture_total_frames = 0;
+std::chrono::steady_clock::time_point capture_begin;
+
 void report_progress(int order, int row, bool last) {
     const bool tty = platform_stderr_is_terminal();
     const double seconds = double(virtual_run.frames) / options.fps;
     static double next_report = 0.0;
     if (!last && seconds < next_report) return;
     next_report = seconds + (tty ? 1.0 : 15.0);
-    fprintf(stderr, "%sxmasdemo: %.0f s of show rendered, order %d row %d%s", tty ? "\r" : "", seconds, order, row,
-            tty && !last ? "" : "\n");
+    // A capture also says how far it is and, from the pace so far, how long it has to go.
+    char share[64] = "";
+    if (capture_total_frames > 0 && virtual_run.frames > 0) {
+        const double done = std::min(1.0, double(virtual_run.frames) / double(capture_total_frames));
+        const double spent =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - capture_begin).count();
+        const int left = int(spent * (1.0 - done) / done + 0.5);
+        snprintf(share, sizeof share, ", %.0f %%, %d:%02d left", 100.0 * done, left / 60, left % 60);
+    }
+    fprintf(stderr, "%sxmasdemo: %.0f s of show rendered, order %d row %d%s%s", tty ? "\r" : "", seconds, order,
+            row, share, tty && !last ? "" : "\n");
 }
 
 void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes, int entry_count) {
@@ -356,6 +411,7 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         // A minimised window draws nothing; the show and its sound go on.
         for (uint32_t l = 0; visible && l < entry->layer_count; ++l)
             entry->layers[l](order, row, int(entry->start), time_ms, frame_ms);
+        finish_frame_picture();
         capture_playback_frame(position);
         platform_swap_buffers();
         const double render_ms =
@@ -399,6 +455,16 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
                                      pause_frames(options.fps));
     exit_code = capture_check(options, script_end_position(show), loading_frames);
     if (exit_code != 0) return exit_code;
+    if (options.mode == RunMode::capture) {
+        // Loading, card and pause, then the song up to its end, at fps frames a second.
+        const uint32_t end = script_end_position(show);
+        double end_seconds = -1.0;
+        if (music_position_seconds(&end, 1, &end_seconds) && end_seconds > 0.0)
+            capture_total_frames = uint64_t(loading_frames + warning_card_frames(options.gentle, options.fps) +
+                                            pause_frames(options.fps)) +
+                                   uint64_t(end_seconds * options.fps);
+        capture_begin = std::chrono::steady_clock::now();
+    }
     if (options.name_seed_set) set_fixed_calendar_seed(options.name_seed);
     set_gentle_mode(options.gentle);
     if (!gentle_mode() && (options.mode == RunMode::interactive || options.mode == RunMode::capture)) {

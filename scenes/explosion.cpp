@@ -92,7 +92,7 @@ void draw_halo(const HaloPoint* points, int bands, double size_factor, float r, 
     // wide add up in the quarter-resolution sprite buffer (soft enough there that the
     // difference cannot be seen), added to the frame once; the narrower ones, sharp, are
     // drawn directly after it. Added light does not depend on the order.
-    constexpr float buffered_width = 160.0f;
+    const float buffered_width = 160.0f * picture_scale();  // 160 screen units, in pixels
     const int count = halo_point_count(bands);
     float projection[16];
     glGetFloatv(GL_PROJECTION_MATRIX, projection);

@@ -64,3 +64,7 @@ const char* const* flash_warning_lines() {
 void use_sprite_buffer(int) {}
 void place_picture(int, int) {}
 void clear_picture(unsigned int) {}
+bool begin_render_target(int, int) { return false; }
+bool render_target_drawing() { return false; }
+void present_render_target(int, int) {}
+bool software_rasteriser(const char*) { return false; }
