@@ -60,6 +60,10 @@ void mesh_draw_part(const MeshChunk* root, int index);     // glDrawArrays of pa
 // Uploads pixels (rows top first, no padding) as RGBA tiles with nearest filtering and
 // clamped edges, straight from the source. Null when the id array cannot be allocated.
 [[nodiscard]] GLuint* upload_image_tiles(const uint8_t* pixels, uint32_t width, uint32_t height, GLenum format);
+// Fills the tiles of an upload_image_tiles set again from the same pixels, each pixel a
+// zoom x zoom block (zoom 1: as uploaded), magnified with mag_filter; wrap modes stay.
+void reupload_image_tiles(const GLuint* tiles, const uint8_t* pixels, uint32_t width, uint32_t height, GLenum format,
+                          int zoom, GLint mag_filter);
 // Draws the tiles one unit a pixel, top-left pixel at the origin, first row at the
 // smaller y, in the caller's colour and blending. Disables culling, lighting and 3-D
 // texturing and enables 2-D texturing (not undone). Returns the tile rows drawn.
@@ -156,13 +160,25 @@ void place_picture(int width, int height);
 [[nodiscard]] bool picture_zoom_exact();   // the scale is a whole number
 // glClear(mask) confined to the picture rectangle (a plain clear when it fills the drawable).
 void clear_picture(GLbitfield mask);
+// How pictures and text magnified with the picture keep their pixels sharp: at a whole
+// scale their textures are sampled nearest (each texel an exact block); otherwise they
+// are held at texture_zoom() texels a pixel (nearest, on the CPU) and sampled linearly,
+// so only the last fraction of the scale blends (sharp bilinear). Capped at 2, which
+// keeps the 640 x 480 pictures under 60 MB at any size.
+[[nodiscard]] int texture_zoom();                // 1 .. 2
+[[nodiscard]] GLint texture_mag_filter();        // GL_NEAREST at a whole scale, else GL_LINEAR
+// Uploads the screen images again when texture_zoom or texture_mag_filter changed since
+// they were uploaded (nothing before init_screen_images); every state but the bound
+// texture kept.
+void match_screen_images_to_scale();
+// glLineWidth of width screen units: width * picture_scale() pixels.
+void set_line_width(float width);
 
 // ---- Drawing at another size than the drawable's ------------------------------------------
 // The frame drawn into an off-screen target of its own size (colour and 24-bit depth),
-// then magnified into the drawable's picture rectangle at presentation.
-enum class PresentFilter { nearest, linear, sharp };
+// then scaled into the drawable's picture rectangle at presentation, nearest (each
+// target pixel a block of whole pixels: the cheapest copy, and the edges stay hard).
 [[nodiscard]] bool render_target_supported();  // the driver offers framebuffer objects
-void set_present_filter(PresentFilter filter);  // how present magnifies (default sharp)
 // Binds the width x height target (made on first use or a new size) and places the
 // picture in it; false (nothing changed) where the driver cannot make one.
 [[nodiscard]] bool begin_render_target(int width, int height);

@@ -72,3 +72,12 @@ void clear_picture(GLbitfield mask) {
     glClear(mask);
     glPopAttrib();
 }
+
+void set_line_width(float width) { glLineWidth(width * picture_scale()); }
+
+int texture_zoom() {
+    if (picture_zoom_exact()) return 1;
+    return picture_zoom() >= 2 ? 2 : 1;
+}
+
+GLint texture_mag_filter() { return picture_zoom_exact() ? GL_NEAREST : GL_LINEAR; }

@@ -1,10 +1,9 @@
-// The show drawn at a smaller size than the drawable and scaled up at presentation:
+// The show drawn at another size than the drawable's and scaled at presentation:
 // software rasterisers fill large pictures slowly, so there the frame is drawn at
-// 640 x 480 into an off-screen target and magnified once. The copy keeps pixels as
-// blocks: nearest at a whole zoom, else nearest (the target's texels stay whole
-// pixels) with a final linear step only where the zoom is not whole (see present).
-#include <cmath>
-#include <cstdlib>
+// 640 x 480 into an off-screen target and magnified once, nearest: every pixel of the
+// target stays a block of whole pixels with hard edges (exact at a whole zoom; at
+// 2.25 blocks of 2 and 3). One nearest quad is the cheapest magnification there is; a
+// linear one costs as much and blurs the font's strokes, two passes cost twice.
 
 #include "gfx/gfx.h"
 #include "glext/glext.h"
@@ -21,8 +20,6 @@ struct RenderTarget {
 RenderTarget target;
 bool drawing = false;     // the frame goes to the target
 GLint outer_framebuffer = 0;
-PresentFilter filter = PresentFilter::sharp;
-const bool force_linear = getenv("XD_LINEAR");
 
 int power_of_two_at_least(int n) {
     int p = 1;
@@ -89,8 +86,6 @@ bool render_target_supported() {
     return gl_has_extension("GL_EXT_framebuffer_object");
 }
 
-void set_present_filter(PresentFilter f) { filter = f; }
-
 bool begin_render_target(int width, int height) {
     drawing = false;
     if (width <= 0 || height <= 0 || !render_target_supported()) return false;
@@ -130,8 +125,7 @@ void present_render_target(int drawable_width, int drawable_height) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    const GLint f = (force_linear || filter == PresentFilter::linear) ? GL_LINEAR : GL_NEAREST;
-    set_texture_sampling(GL_CLAMP_TO_EDGE, f, f);
+    set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();

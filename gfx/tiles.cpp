@@ -1,6 +1,7 @@
 // Images of any size as power-of-two textures, cut along the binary digits of
 // each side, so that nothing is scaled, padded or copied on the CPU.
 #include <cstdlib>
+#include <vector>
 
 #include "gfx/gfx.h"
 
@@ -84,4 +85,34 @@ int draw_image_tiles(const GLuint* tiles, uint32_t width, uint32_t height) {
         }
     }
     return int(rows);
+}
+
+void reupload_image_tiles(const GLuint* tiles, const uint8_t* pixels, uint32_t width, uint32_t height, GLenum format,
+                          int zoom, GLint mag_filter) {
+    const unsigned columns = bit_count(width), rows = bit_count(height);
+    const size_t pixel_bytes = size_t(bytes_per_pixel(format));
+    const uint32_t k = uint32_t(zoom < 1 ? 1 : zoom);
+    std::vector<uint8_t> block;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (unsigned i = 0; i < rows; ++i) {
+        for (unsigned j = 0; j < columns; ++j) {
+            const uint32_t tw = nth_largest_bit(width, j), th = nth_largest_bit(height, i);
+            const uint32_t x0 = tile_offset(width, j), y0 = tile_offset(height, i);
+            // Each source pixel a k x k block, rows top first as the first upload has them.
+            block.resize(size_t(tw) * k * th * k * pixel_bytes);
+            uint8_t* out = block.data();
+            for (uint32_t y = 0; y < th * k; ++y) {
+                const uint8_t* row = pixels + (size_t(y0 + y / k) * width + x0) * pixel_bytes;
+                for (uint32_t x = 0; x < tw * k; ++x, out += pixel_bytes)
+                    for (size_t b = 0; b < pixel_bytes; ++b) out[b] = row[(x / k) * pixel_bytes + b];
+            }
+            glBindTexture(GL_TEXTURE_2D, tiles[j + i * columns]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(tw * k), GLsizei(th * k), 0, format, GL_UNSIGNED_BYTE,
+                         block.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+        }
+    }
+    glPopClientAttrib();
 }

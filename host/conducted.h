@@ -39,7 +39,9 @@ void clear_picture(unsigned int mask);
 bool begin_render_target(int width, int height);
 bool render_target_drawing();
 void present_render_target(int drawable_width, int drawable_height);
-bool software_rasteriser(const char* renderer);   // llvmpipe, softpipe, SwiftShader... by GL_RENDERER
+bool software_rasteriser(const char* renderer);
+// After the picture is placed: the pictures' and the font's textures made sharp for its scale.
+void match_picture_scale();   // llvmpipe, softpipe, SwiftShader... by GL_RENDERER
 int init_gl_helpers();     // shared GL helpers (quadric, ramp texture)
 int release_gl_helpers();
 void use_sprite_buffer(int on);  // soft sprites at reduced resolution: 1, 0, or -1 by driver

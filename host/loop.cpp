@@ -205,8 +205,9 @@ bool place_frame_picture() {
     int w = 0, h = 0, pw = 0, ph = 0;
     render_size(width, height, &w, &h);
     fitted_size(width, height, &pw, &ph);
-    if ((w != width || h != height) && (w != pw || h != ph) && begin_render_target(w, h)) return true;
-    place_picture(width, height);
+    if (!((w != width || h != height) && (w != pw || h != ph) && begin_render_target(w, h)))
+        place_picture(width, height);
+    match_picture_scale();
     return true;
 }
 

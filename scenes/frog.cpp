@@ -56,7 +56,7 @@ int layer_frog_eyes(int, int, int, int time_ms, int) {
 
     glDisable(GL_TEXTURE_2D);
     glColor4f(0, 0, 0, 1);
-    glLineWidth(2.0f * picture_scale());  // screen units, as the picture scales
+    set_line_width(2.0f);
     CurvePoint brows[8];
     frog_eyebrow_segments(*motion_curve_value(4), *motion_curve_value(5), brows);
     glBegin(GL_LINES);

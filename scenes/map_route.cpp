@@ -223,7 +223,7 @@ int layer_map_route(int, int, int scene_start, int time_ms, int frame_ms) {
     draw_screen_image(13);
     glTranslatef(scroll - whole, 0, 0);
     glDisable(GL_TEXTURE_2D);
-    glLineWidth(4.0f * picture_scale());  // screen units, as the picture scales
+    set_line_width(4.0f);
     glColor4ub(255, 0, 0, 255);
     glBegin(GL_LINES);
     for (int k = 0; k < route.point_count; ++k) glVertex2f(route.points[k].x, route.points[k].y);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "assets/assets.h"
 #include "core/arena.h"
@@ -83,8 +85,14 @@ void make_glyph_textures() {
     }
 }
 
+// The atlases' texels as first uploaded, kept for uploads at another zoom.
+uint8_t glyph_atlas_pixels[atlas_size * atlas_size];   // rows of 128 bytes: any unpack alignment fits
+uint8_t outline_atlas_pixels[atlas_size * atlas_size];
+int atlas_zoom = 1;                  // texels a font pixel the atlases hold now
+GLint atlas_filter = GL_NEAREST;     // and their magnification
+
 void make_glyph_atlas() {
-    static uint8_t pixels[atlas_size * atlas_size];   // rows of 128 bytes: any unpack alignment fits
+    uint8_t* pixels = glyph_atlas_pixels;
     const uint8_t* bitmaps = font_glyphs().data();
     for (int p = 0; p < alphabet_glyphs; ++p) {
         const int left = (p % atlas_columns) * atlas_pitch, top = (p / atlas_columns) * atlas_pitch;
@@ -112,7 +120,7 @@ uint8_t grown_texel(const uint8_t* glyph, int x, int y) {
 }
 
 void make_outline_atlas() {
-    static uint8_t pixels[atlas_size * atlas_size];
+    uint8_t* pixels = outline_atlas_pixels;
     const uint8_t* bitmaps = font_glyphs().data();
     for (int p = 0; p < alphabet_glyphs; ++p) {
         const int left = (p % outline_columns) * outline_pitch, top = (p / outline_columns) * outline_pitch;
@@ -248,6 +256,29 @@ int init_noise_textures() {
 }
 
 const GlyphTable& glyph_table() { return glyphs; }
+void match_text_to_scale() {
+    const int zoom = texture_zoom();
+    const GLint filter = texture_mag_filter();
+    if ((zoom == atlas_zoom && filter == atlas_filter) || !atlas || !outline_atlas) return;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    std::vector<uint8_t> zoomed(size_t(atlas_size) * zoom * atlas_size * zoom);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (const auto& [texture, pixels] : {std::pair{atlas, glyph_atlas_pixels}, std::pair{outline_atlas, outline_atlas_pixels}}) {
+        const int side = atlas_size * zoom;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) zoomed[size_t(y) * side + x] = pixels[(y / zoom) * atlas_size + x / zoom];
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, side, side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, zoomed.data());
+        set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, filter);
+    }
+    glPopClientAttrib();
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    atlas_zoom = zoom;
+    atlas_filter = filter;
+}
+
 int glyph_texture(unsigned char code) { return code < 128 ? glyphs.texture[code] : -1; }
 unsigned scan_bar_texture() { return scan_bar; }
 LogoTextures logo_textures() { return logo; }

@@ -32,6 +32,10 @@ void warm_terminal_pages();
 void warm_closing_layers();
 
 [[nodiscard]] const GlyphTable& glyph_table();          // filled by init_terminal_textures
+// Uploads the glyph atlases again when gfx's texture_zoom or texture_mag_filter changed
+// since they were uploaded (nothing before init_terminal_textures): text stays sharp at
+// any picture size. Every state but the bound texture kept.
+void match_text_to_scale();
 [[nodiscard]] int glyph_texture(unsigned char code);    // table entry; -1 for codes >= 128
 [[nodiscard]] unsigned scan_bar_texture();              // 4 x 8 alpha
 struct LogoTextures { unsigned left, right; };          // 256 x 32 and 32 x 32 alpha

@@ -68,3 +68,4 @@ bool begin_render_target(int, int) { return false; }
 bool render_target_drawing() { return false; }
 void present_render_target(int, int) {}
 bool software_rasteriser(const char*) { return false; }
+void match_picture_scale() {}
