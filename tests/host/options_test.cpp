@@ -75,3 +75,38 @@ TEST(Options, SpriteBufferDefaultsToTheDriverAndCanBeForced) {
         EXPECT_EQ(o.sprite_buffer, expected);
     }
 }
+
+TEST(Options, SizesOfHeadlessFramesAndOfDrawing) {
+    struct Case { std::vector<std::string> args; bool ok; int w = 0, h = 0, rw = 0, rh = 0; };
+    const Case cases[] = {
+        {{"--bench"}, true, 640, 480, -1, -1},
+        {{"--capture", "v.mp4", "--size", "1920x1080"}, true, 1920, 1080, -1, -1},
+        {{"--shots", "d", "--at", "1/0", "--size", "3840x2160"}, true, 3840, 2160, -1, -1},
+        {{"--shots", "d", "--at", "1/0", "--size", "2160x3840"}, true, 2160, 3840, -1, -1},
+        {{"--bench", "--size", "1440x1080", "--render-size", "640x480"}, true, 1440, 1080, 640, 480},
+        {{"--render-size", "native"}, true, 640, 480, 0, 0},
+        {{"--bench", "--size", "3842x2160"}, false},   // wider than 3840
+        {{"--bench", "--size", "2400x2400"}, false},   // both sides above 2160
+        {{"--bench", "--size", "1281x960"}, false},    // odd: 4:2:0 video needs even sides
+        {{"--bench", "--size", "32x24"}, false},
+        {{"--bench", "--size", "1280"}, false},
+        {{"--bench", "--size", "x960"}, false},
+        {{"--bench", "--size"}, false},
+        {{"--size", "1280x960"}, false},               // a window takes the size it is given
+        {{"--render-size", "big"}, false},
+    };
+    for (const Case& c : cases) {
+        DemoOptions o;
+        int code = -1;
+        const bool ok = parse(c.args, &o, &code);
+        EXPECT_EQ(ok, c.ok) << c.args.back();
+        if (!ok) {
+            EXPECT_EQ(code, 2) << c.args.back();
+            continue;
+        }
+        EXPECT_EQ(o.width, c.w) << c.args.back();
+        EXPECT_EQ(o.height, c.h) << c.args.back();
+        EXPECT_EQ(o.render_width, c.rw) << c.args.back();
+        EXPECT_EQ(o.render_height, c.rh) << c.args.back();
+    }
+}
