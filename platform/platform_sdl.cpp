@@ -18,7 +18,10 @@ namespace {
 struct PlatformState {
     SDL_Window* window = nullptr;          // the single window; null when closed
     SDL_GLContext gl_context = nullptr;    // current on the main thread while open
-    bool fullscreen = false;               // true only when the display really switched
+    bool fullscreen = false;               // the window covers its display now
+    bool use_mode_switch = false;          // full screen switches the display to the window's size
+    bool mode_switched = false;            // the display runs at the window's size now
+    int width = 0, height = 0;             // the client size asked for, desktop units
     bool headless = false;                 // invisible surface, no input
     bool video_ready = false;              // SDL video subsystem initialised
     void (*on_quit)() = nullptr;           // raised by Escape and window close
@@ -112,8 +115,70 @@ MessageBoxResult platform_show_ok(const char* text, const char* caption) {
     return show_box(SDL_MESSAGEBOX_ERROR, text, caption, buttons, 1, platform.window);
 }
 
-bool platform_open_window(int width, int height, bool want_fullscreen, const char* title) {
+namespace {
+
+// The display the window is on (the first one before there is a window).
+int window_display() {
+    const int display = platform.window ? SDL_GetWindowDisplayIndex(platform.window) : 0;
+    return display < 0 ? 0 : display;
+}
+
+// Exclusive full screen needs a display mode of exactly the window's size; SDL
+// would otherwise take the nearest larger one and leave a smaller picture in it.
+bool display_has_window_mode(SDL_DisplayMode* mode) {
+    SDL_DisplayMode wanted{};
+    wanted.w = platform.width;
+    wanted.h = platform.height;
+    return SDL_GetClosestDisplayMode(window_display(), &wanted, mode) && mode->w == platform.width &&
+           mode->h == platform.height;
+}
+
+// The full-screen flag of the kind this run uses: the display switched to the
+// window's size, or the borderless window at the display's own resolution.
+// Tells once why an asked-for mode switch is not possible.
+Uint32 fullscreen_flag() {
+    static bool refusal_told = false;
+    SDL_DisplayMode mode{};
+    if (platform.use_mode_switch && display_has_window_mode(&mode)) {
+        if (platform.window) SDL_SetWindowDisplayMode(platform.window, &mode);
+        return SDL_WINDOW_FULLSCREEN;
+    }
+    if (platform.use_mode_switch && !refusal_told) {
+        refusal_told = true;
+        fprintf(stderr, "xmasdemo: the display has no %d x %d mode: full screen at its own resolution instead\n",
+                platform.width, platform.height);
+    }
+    return SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+// Reads back what the window really is now: full screen only when it covers the
+// bounds of its display, the mode switched only when the display runs at the
+// window's size. The cursor is hidden over a full-screen window.
+void note_window_state() {
     platform.fullscreen = false;
+    platform.mode_switched = false;
+    if (!platform.window || platform.headless) return;
+    const Uint32 flags = SDL_GetWindowFlags(platform.window);
+    SDL_Rect bounds{};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(platform.window, &w, &h);
+    if ((flags & SDL_WINDOW_FULLSCREEN) && SDL_GetDisplayBounds(window_display(), &bounds) == 0)
+        platform.fullscreen = w >= bounds.w && h >= bounds.h;
+    SDL_DisplayMode current{};
+    if (platform.fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN &&
+        SDL_GetCurrentDisplayMode(window_display(), &current) == 0)
+        platform.mode_switched = current.w == platform.width && current.h == platform.height;
+    SDL_ShowCursor(platform.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+}  // namespace
+
+void platform_use_mode_switch(bool on) { platform.use_mode_switch = on; }
+
+bool platform_open_window(int width, int height, bool want_fullscreen, const char* title) {
+    platform.fullscreen = platform.mode_switched = false;
+    platform.width = width;
+    platform.height = height;
     if (!init_video(false)) return false;
 #if XMASDEMO_GL_ES
     // The demo draws through the GL layer, which draws with OpenGL ES 3.0.
@@ -131,31 +196,23 @@ bool platform_open_window(int width, int height, bool want_fullscreen, const cha
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | (platform.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    SDL_Window* window = nullptr;
-    if (want_fullscreen && !platform.headless) {
-        // Exclusive 640 x 480 mode; on refusal fall back to a window without a word.
-        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  flags | SDL_WINDOW_FULLSCREEN);
-        if (window) {
-            int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(window, &w, &h);
-            if (w == width && h == height) {
-                platform.fullscreen = true;
-                SDL_ShowCursor(SDL_DISABLE);
-            } else {
-                SDL_DestroyWindow(window);
-                window = nullptr;
-            }
-        }
+    // The size is in the desktop's units; the drawable has the display's real pixels.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= platform.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+    if (want_fullscreen && !platform.headless) flags |= fullscreen_flag();
+    SDL_Window* window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window && (flags & SDL_WINDOW_FULLSCREEN)) {
+        fprintf(stderr, "xmasdemo: cannot go full screen (%s): playing in a window\n", SDL_GetError());
+        flags &= ~Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP);
+        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     }
-    if (!window)
-        window = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (!window) {
         fprintf(stderr, "xmasdemo: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
     platform.window = window;
+    note_window_state();
     platform.gl_context = SDL_GL_CreateContext(window);
     if (!platform.gl_context || SDL_GL_MakeCurrent(window, platform.gl_context) != 0) {
         fprintf(stderr, "xmasdemo: no OpenGL context: %s\n", SDL_GetError());
@@ -172,6 +229,16 @@ bool platform_open_window(int width, int height, bool want_fullscreen, const cha
 }
 
 bool platform_is_fullscreen() { return platform.fullscreen; }
+
+bool platform_set_fullscreen(bool on) {
+    if (!platform.window || platform.headless) return false;
+    if (SDL_SetWindowFullscreen(platform.window, on ? fullscreen_flag() : 0) != 0) {
+        fprintf(stderr, "xmasdemo: cannot %s full screen: %s\n", on ? "go" : "leave", SDL_GetError());
+        return false;
+    }
+    note_window_state();
+    return true;
+}
 
 void platform_drawable_size(int* width, int* height) {
     *width = *height = 0;
@@ -209,11 +276,13 @@ void platform_close_window() {
         platform.gl_context = nullptr;
     }
     if (platform.fullscreen) SDL_ShowCursor(SDL_ENABLE);
+    const bool restore_mode = platform.mode_switched;
     if (platform.window) {
         SDL_DestroyWindow(platform.window);  // leaving full screen restores the desktop mode
         platform.window = nullptr;
     }
-    if (platform.fullscreen) SDL_Delay(300);
+    platform.fullscreen = platform.mode_switched = false;
+    if (restore_mode) SDL_Delay(300);
     if (platform.video_ready) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     platform.video_ready = false;
 }
@@ -227,6 +296,15 @@ void* platform_gl_proc_address(const char* name) { return SDL_GL_GetProcAddress(
 void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; }
 void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
 
+namespace {
+// F11, Alt+Enter and F (as in the page): the keys that switch full screen.
+bool is_fullscreen_key(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    return sym == SDLK_F11 || sym == SDLK_f ||
+           ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
+}
+}  // namespace
+
 void platform_pump_events() {
     if (!platform.video_ready) return;
     SDL_Event event;
@@ -235,10 +313,17 @@ void platform_pump_events() {
                     (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
                     event.type == SDL_QUIT;
         if (quit && platform.on_quit) platform.on_quit();
-        const bool pause = event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_SPACE && !event.key.repeat;
+        const bool key_down = event.type == SDL_KEYDOWN && !event.key.repeat;
+        const bool pause = key_down && event.key.keysym.sym == SDLK_SPACE;
         if (pause && platform.on_pause) platform.on_pause();
-        if ((event.type == SDL_KEYDOWN && !event.key.repeat && event.key.keysym.sym != SDLK_ESCAPE) ||
-            event.type == SDL_MOUSEBUTTONDOWN)
+        const bool fullscreen_key = key_down && is_fullscreen_key(event.key);
+        if (fullscreen_key && platform.window)
+            platform_set_fullscreen(!(SDL_GetWindowFlags(platform.window) & SDL_WINDOW_FULLSCREEN));
+        // A window manager's own full screen or maximise, or a move to another display.
+        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                              event.window.event == SDL_WINDOWEVENT_MOVED))
+            note_window_state();
+        if ((key_down && event.key.keysym.sym != SDLK_ESCAPE && !fullscreen_key) || event.type == SDL_MOUSEBUTTONDOWN)
             ++input_presses;
     }
 }
