@@ -3,6 +3,10 @@
 #include "platform/layer_procs.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#if SDL_VIDEO_DRIVER_X11
+#include <X11/Xlib.h>
+#endif
 #include <sys/resource.h>
 #include <GL/gl.h>
 
@@ -21,6 +25,10 @@ struct PlatformState {
     bool fullscreen = false;               // the window covers its display now
     bool use_mode_switch = false;          // full screen switches the display to the window's size
     bool mode_switched = false;            // the display runs at the window's size now
+    // Where the window manager has no full-screen state, an unmanaged borderless
+    // window over the display draws with the same context, and the managed one
+    // waits hidden until the show goes back to it.
+    SDL_Window* managed_window = nullptr;  // the hidden managed window while `window` is the cover
     int width = 0, height = 0;             // the client size asked for, desktop units
     bool headless = false;                 // invisible surface, no input
     bool video_ready = false;              // SDL video subsystem initialised
@@ -151,6 +159,37 @@ Uint32 fullscreen_flag() {
     return SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
+// Where the window really is on the screen. SDL reports the size it asked for as
+// soon as it asks, which a window manager without a full-screen state never
+// grants, so on X11 the server is asked.
+SDL_Rect window_geometry() {
+    SDL_Rect r{};
+    SDL_GetWindowPosition(platform.window, &r.x, &r.y);
+    SDL_GetWindowSize(platform.window, &r.w, &r.h);
+#if SDL_VIDEO_DRIVER_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(platform.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+        Display* display = info.info.x11.display;
+        XWindowAttributes attributes{};
+        Window child = 0;
+        if (XGetWindowAttributes(display, info.info.x11.window, &attributes) &&
+            XTranslateCoordinates(display, info.info.x11.window, attributes.root, 0, 0, &r.x, &r.y, &child)) {
+            r.w = attributes.width;
+            r.h = attributes.height;
+        }
+    }
+#endif
+    return r;
+}
+
+bool covers_display() {
+    SDL_Rect bounds{};
+    const SDL_Rect r = window_geometry();
+    return SDL_GetDisplayBounds(window_display(), &bounds) == 0 && r.x <= bounds.x && r.y <= bounds.y &&
+           r.x + r.w >= bounds.x + bounds.w && r.y + r.h >= bounds.y + bounds.h;
+}
+
 // Reads back what the window really is now: full screen only when it covers the
 // bounds of its display, the mode switched only when the display runs at the
 // window's size. The cursor is hidden over a full-screen window.
@@ -159,16 +198,69 @@ void note_window_state() {
     platform.mode_switched = false;
     if (!platform.window || platform.headless) return;
     const Uint32 flags = SDL_GetWindowFlags(platform.window);
-    SDL_Rect bounds{};
-    int w = 0, h = 0;
-    SDL_GetWindowSize(platform.window, &w, &h);
-    if ((flags & SDL_WINDOW_FULLSCREEN) && SDL_GetDisplayBounds(window_display(), &bounds) == 0)
-        platform.fullscreen = w >= bounds.w && h >= bounds.h;
+    platform.fullscreen = ((flags & SDL_WINDOW_FULLSCREEN) || platform.managed_window) && covers_display();
     SDL_DisplayMode current{};
     if (platform.fullscreen && (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN &&
         SDL_GetCurrentDisplayMode(window_display(), &current) == 0)
         platform.mode_switched = current.w == platform.width && current.h == platform.height;
     SDL_ShowCursor(platform.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// The window manager answers a change of state or size asynchronously: up to
+// half a second for the window to cover its display.
+bool wait_until_covering() {
+    for (int waited = 0; waited < 500; waited += 20) {
+        SDL_PumpEvents();
+        if (covers_display()) return true;
+        SDL_Delay(20);
+    }
+    return covers_display();
+}
+
+void back_to_window() {
+    if (!platform.managed_window) {
+        SDL_SetWindowFullscreen(platform.window, 0);
+        return;
+    }
+    SDL_Window* cover = platform.window;
+    platform.window = platform.managed_window;
+    platform.managed_window = nullptr;
+    SDL_ShowWindow(platform.window);
+    SDL_GL_MakeCurrent(platform.window, platform.gl_context);
+    SDL_DestroyWindow(cover);
+}
+
+// Full screen through the window manager's full-screen state; where it has none
+// (it leaves the window as it was), the unmanaged cover window. False, with a
+// line on stderr, when neither covers the display.
+bool enter_fullscreen() {
+    if (SDL_SetWindowFullscreen(platform.window, fullscreen_flag()) != 0) {
+        fprintf(stderr, "xmasdemo: cannot go full screen: %s\n", SDL_GetError());
+        return false;
+    }
+    if (wait_until_covering()) return true;
+    SDL_SetWindowFullscreen(platform.window, 0);
+    SDL_Rect bounds{};
+    SDL_GetDisplayBounds(window_display(), &bounds);
+    // A popup menu's window is one the window manager leaves alone (override-redirect on X11).
+    SDL_Window* cover = SDL_CreateWindow(SDL_GetWindowTitle(platform.window), bounds.x, bounds.y, bounds.w, bounds.h,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_BORDERLESS |
+                                             SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SHOWN);
+    if (!cover || (platform.gl_context && SDL_GL_MakeCurrent(cover, platform.gl_context) != 0)) {
+        fprintf(stderr, "xmasdemo: cannot go full screen: %s\n", SDL_GetError());
+        if (cover) SDL_DestroyWindow(cover);
+        if (platform.gl_context) SDL_GL_MakeCurrent(platform.window, platform.gl_context);
+        return false;
+    }
+    platform.managed_window = platform.window;
+    platform.window = cover;
+    SDL_HideWindow(platform.managed_window);
+    SDL_RaiseWindow(cover);
+    SDL_SetWindowInputFocus(cover);
+    if (wait_until_covering()) return true;
+    fprintf(stderr, "xmasdemo: cannot go full screen: the window does not cover the display\n");
+    back_to_window();
+    return false;
 }
 
 }  // namespace
@@ -199,22 +291,19 @@ bool platform_open_window(int width, int height, bool want_fullscreen, const cha
     // The size is in the desktop's units; the drawable has the display's real pixels.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= platform.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-    if (want_fullscreen && !platform.headless) flags |= fullscreen_flag();
     SDL_Window* window =
         SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (!window && (flags & SDL_WINDOW_FULLSCREEN)) {
-        fprintf(stderr, "xmasdemo: cannot go full screen (%s): playing in a window\n", SDL_GetError());
-        flags &= ~Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP);
-        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-    }
     if (!window) {
         fprintf(stderr, "xmasdemo: cannot open a window: %s\n", SDL_GetError());
         return false;
     }
     platform.window = window;
+    if (want_fullscreen && !platform.headless && !enter_fullscreen())
+        fprintf(stderr, "xmasdemo: playing in a window\n");
     note_window_state();
-    platform.gl_context = SDL_GL_CreateContext(window);
-    if (!platform.gl_context || SDL_GL_MakeCurrent(window, platform.gl_context) != 0) {
+    // The window drawn into: the cover window when full screen needed one.
+    platform.gl_context = SDL_GL_CreateContext(platform.window);
+    if (!platform.gl_context || SDL_GL_MakeCurrent(platform.window, platform.gl_context) != 0) {
         fprintf(stderr, "xmasdemo: no OpenGL context: %s\n", SDL_GetError());
         return false;
     }
@@ -232,12 +321,9 @@ bool platform_is_fullscreen() { return platform.fullscreen; }
 
 bool platform_set_fullscreen(bool on) {
     if (!platform.window || platform.headless) return false;
-    if (SDL_SetWindowFullscreen(platform.window, on ? fullscreen_flag() : 0) != 0) {
-        fprintf(stderr, "xmasdemo: cannot %s full screen: %s\n", on ? "go" : "leave", SDL_GetError());
-        return false;
-    }
+    const bool done = on ? enter_fullscreen() : (back_to_window(), true);
     note_window_state();
-    return true;
+    return done;
 }
 
 void platform_drawable_size(int* width, int* height) {
@@ -281,6 +367,8 @@ void platform_close_window() {
         SDL_DestroyWindow(platform.window);  // leaving full screen restores the desktop mode
         platform.window = nullptr;
     }
+    if (platform.managed_window) SDL_DestroyWindow(platform.managed_window);
+    platform.managed_window = nullptr;
     platform.fullscreen = platform.mode_switched = false;
     if (restore_mode) SDL_Delay(300);
     if (platform.video_ready) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -318,7 +406,7 @@ void platform_pump_events() {
         if (pause && platform.on_pause) platform.on_pause();
         const bool fullscreen_key = key_down && is_fullscreen_key(event.key);
         if (fullscreen_key && platform.window)
-            platform_set_fullscreen(!(SDL_GetWindowFlags(platform.window) & SDL_WINDOW_FULLSCREEN));
+            platform_set_fullscreen(!platform.fullscreen);
         // A window manager's own full screen or maximise, or a move to another display.
         if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                               event.window.event == SDL_WINDOWEVENT_MOVED))
