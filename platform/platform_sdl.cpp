@@ -239,7 +239,11 @@ bool enter_fullscreen() {
         return false;
     }
     if (wait_until_covering()) return true;
+    // Leaving the refused state also gives a switched display its own mode back.
     SDL_SetWindowFullscreen(platform.window, 0);
+    if (platform.use_mode_switch)
+        fprintf(stderr, "xmasdemo: the window manager cannot show a window full screen: full screen at the "
+                        "display's own resolution instead\n");
     SDL_Rect bounds{};
     SDL_GetDisplayBounds(window_display(), &bounds);
     // A popup menu's window is one the window manager leaves alone (override-redirect on X11).
