@@ -251,9 +251,13 @@ TEST(HostLoop, ModeSwitchIsRestoredOnEveryWayOut) {
         {"a failed start-up after the window", mode_switch, -1, -1, true, false, 1},
         {"SIGTERM while loading", mode_switch, -1, 10, false, false, 0},
         {"SIGTERM in playback", mode_switch, -1, 66, false, false, 0},
-        {"desktop full screen", {"--fullscreen", "--gentle"}, -1, 66, false, false, 0},
+        {"desktop full screen", {"--fullscreen", "--gentle"}, 66, -1, false, false, 0},
     };
     for (const Case& c : cases) {
+#ifdef _WIN32
+        // Windows has no SIGTERM: its stop requests are a console's Ctrl-C, on a thread of their own.
+        if (c.stop_signal_on_swap >= 0) continue;
+#endif
         FakeScript script;
         script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
         script.quit_on_swap = c.quit_on_swap;
