@@ -137,6 +137,7 @@ MessageBoxResult platform_show_ok(const char* text, const char* caption) {
     return MessageBoxResult::ok;
 }
 
+void platform_use_mode_switch(bool) {}  // the page has no display modes
 bool platform_open_window(int width, int height, bool, const char*) {
     emscripten_set_canvas_element_size(canvas_target, width, height);
     EmscriptenWebGLContextAttributes attributes;
