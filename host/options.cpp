@@ -12,14 +12,11 @@
 namespace {
 
 const char* usage_text =
-    "usage: xmasdemo [--windowed | --fullscreen | --mode-switch] [--render-size WxH|native] [--gentle] [--verbose]
-"
-    "       xmasdemo --capture FILE.mp4 [--size WxH] [--gentle] [--fps N] [--name-seed N]
-"
-    "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--size WxH] [--gentle] [--fps N] [--name-seed N]
-"
-    "       xmasdemo --bench [--windowed | --fullscreen] [--size WxH] [--render-size WxH|native] [--fps N]
-"
+    "usage: xmasdemo [--windowed | --fullscreen | --mode-switch] [--render-size WxH|native]\n"
+    "                [--gentle] [--verbose]\n"
+    "       xmasdemo --capture FILE.mp4 [--size WxH] [--gentle] [--fps N] [--name-seed N]\n"
+    "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--size WxH] [--gentle] [--fps N] [--name-seed N]\n"
+    "       xmasdemo --bench [--windowed | --fullscreen] [--size WxH] [--render-size WxH|native] [--fps N]\n"
     "       xmasdemo --list-scenes [--gentle] [--fps N]\n"
     "\n"
     "With no option the demo asks whether to run full screen and plays in a window;\n"
