@@ -122,18 +122,18 @@ void window_point(const float* m, const float* p, const GLint* vp, float x, floa
 }
 
 // The wall of fire (its sprites in draw order: column by column, each column's four rows
-// back to front; blended over, depth-tested, unwritten) in two parts, when the sprite
-// buffer is wanted. The ground hides a flame wherever it lies in front of the flame's
-// plane. Where the ground lies among the rows' planes it cuts through the flames; those
-// pixels lie on the strips between the planes, whose screen extent is known: boxes over
-// them, one per band of columns, get the flames drawn directly at full resolution, as
-// before. Everywhere else the ground is either in front of every row (no flame shows) or
-// behind them all (every flame shows), and the sprite buffer's soft picture is composited
-// there, depth-tested at the farthest row's plane: both edges stay at full resolution.
-// The landscape view only translates, so a model z is eye z - z_offset. Only the opaque
-// ground (ground_rows strips) can cut the flames: the far band lies behind them in the
-// depth buffer. False (nothing drawn) where the caller must draw them directly. Leaves
-// the scissor box changed (inside the layer's attribute push).
+// back to front; blended over, depth-tested, unwritten) through the sprite buffer, when
+// it is wanted. The ground hides a flame wherever it lies in front of the flame's plane.
+// Where the ground lies among the rows' planes it cuts through the flames; those pixels
+// lie on the strips between the planes, whose screen extent is known: boxes over them,
+// one per band of columns, get one composite per row class, each depth-tested at its
+// row's plane, so the ground's edge stays at full resolution. Everywhere else the ground
+// is either in front of every row (no flame shows) or behind them all (every flame
+// shows), and the whole wall's buffer is composited there, depth-tested at the farthest
+// row's plane. The landscape view only translates, so a model z is eye z - z_offset.
+// Only the opaque ground (ground_rows strips) can cut the flames: the far band lies
+// behind them in the depth buffer. False (nothing drawn) where the caller must draw them
+// directly.
 bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* ground, int ground_rows, const float* m,
                         float z_offset) {
     constexpr int columns = 256, rows = 4, count = columns * rows;
@@ -209,36 +209,60 @@ bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* gro
         outside[b * 2 + 1] = {x0, y1, x1 - x0, wall_y1 - y1};
     }
 
-    // Outside the boxes: the sprite buffer, which needs no depth of its own. The two parts
-    // cover different pixels, so their order does not matter.
-    if (!begin_sprite_buffer(fire_sprite_scale)) return false;
+    // In the boxes the ground lies among the planes: a pixel whose ground is behind
+    // rows c .. 3 and in front of the others (its class c) shows those rows' flames over
+    // it. Each class is a sprite buffer of rows >= c, composited over the frame as it was
+    // before the fire (copied once) where the test at row c's plane passes, nearest
+    // class first: each later, farther class puts the frame back and replaces the nearer
+    // one's composite where its own plane passes too, so every pixel ends with its own
+    // class. Row 0's buffer also covers the wall outside the boxes.
+    PixelRect under{0, 0, 0, 0};
+    int box_x0 = 1 << 30, box_y0 = 1 << 30, box_x1 = -(1 << 30), box_y1 = -(1 << 30);
+    for (int b = 0; b < bands; ++b) {
+        const PixelRect& r = box[b];
+        if (r.height <= 0) continue;
+        box_x0 = std::min(box_x0, r.x), box_x1 = std::max(box_x1, r.x + r.width);
+        box_y0 = std::min(box_y0, r.y), box_y1 = std::max(box_y1, r.y + r.height);
+    }
+    if (box_x0 < box_x1) under = {box_x0, box_y0, box_x1 - box_x0, box_y1 - box_y0};
+    auto plane_ndc = [&](int row) {
+        const float eye_z = flames[row].z + z_offset;
+        return (p[10] * eye_z + p[14]) / (p[11] * eye_z + p[15]);
+    };
+    // A class's buffer: its rows' flames that reach into a box, where the composite's
+    // stretch reads (a margin of two buffer texels), in their drawing order.
+    const float margin = 2.0f / fire_sprite_scale + 1.0f;
+    auto reaches_a_box = [&](const Extent& e) {
+        for (int b = 0; b < bands; ++b) {
+            const PixelRect& r = box[b];
+            if (r.height > 0 && e.right >= float(r.x) - margin && e.left <= float(r.x + r.width) + margin &&
+                e.top >= float(r.y) - margin && e.bottom <= float(r.y + r.height) + margin)
+                return true;
+        }
+        return false;
+    };
+    static BillboardCorner picked[count * 8];
+    if (under.width > 0) {
+        copy_frame_under(under);
+        for (int c = rows - 1; c >= 1; --c) {
+            int n_picked = 0;
+            for (int n = 0; n < count; ++n)
+                if (n % rows >= c && reaches_a_box(extent[n])) std::copy_n(corners + n * 8, 8, picked + 8 * n_picked++);
+            if (n_picked == 0) continue;
+            if (!begin_sprite_buffer_under(fire_sprite_scale, under)) return false;  // the first: nothing drawn yet
+            glDisable(GL_DEPTH_TEST);
+            sprite_blend(false);
+            draw_glow_batch(picked, n_picked);
+            glEnable(GL_DEPTH_TEST);
+            end_sprite_buffer_over_copy(nullptr, 0, box, bands, plane_ndc(c));
+        }
+    }
+    if (!begin_sprite_buffer(fire_sprite_scale)) return false;  // fails only where the first one did
     glDisable(GL_DEPTH_TEST);
     sprite_blend(false);
     draw_glow_batch(corners, count);
     glEnable(GL_DEPTH_TEST);
-    const float far_plane = flames[0].z + z_offset;
-    end_sprite_buffer_in(outside, bands * 2, (p[10] * far_plane + p[14]) / (p[11] * far_plane + p[15]));
-
-    // In the boxes: directly, each band's scissor, the flames that reach into it in their
-    // drawing order.
-    glEnable(GL_SCISSOR_TEST);
-    for (int b = 0; b < bands; ++b) {
-        const PixelRect& r = box[b];
-        if (r.height <= 0) continue;
-        static BillboardCorner picked[count * 8];
-        int n_picked = 0;
-        for (int n = 0; n < count; ++n) {
-            const Extent& e = extent[n];
-            if (e.right < float(r.x) - 1.0f || e.left > float(r.x + r.width) + 1.0f || e.top < float(r.y) - 1.0f ||
-                e.bottom > float(r.y + r.height) + 1.0f)
-                continue;
-            std::copy_n(corners + n * 8, 8, picked + n_picked * 8);
-            ++n_picked;
-        }
-        glScissor(r.x, r.y, r.width, r.height);
-        draw_glow_batch(picked, n_picked);
-    }
-    glDisable(GL_SCISSOR_TEST);
+    end_sprite_buffer_over_copy(outside, bands * 2, under.width > 0 ? box : nullptr, bands, plane_ndc(0));
     return true;
 }
 
