@@ -7,9 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/quit.h"
@@ -28,6 +32,25 @@ constexpr uint32_t audio_rate = audio_output_rate;
 // Containers that hold H.264 video with AAC sound, by the extension ffmpeg goes by.
 const char* const video_extensions[] = {".mp4", ".m4v", ".mov", ".mkv"};
 
+// Frames on their way to the encoder. The main thread copies each frame it reads
+// into a free buffer and queues it; the writer thread pipes the queued frames to
+// ffmpeg in order, so that rendering goes on while the pipe waits for the
+// encoder. At most queue_depth frames wait: then the main thread waits for the
+// writer. Everything but the buffers' bytes is guarded by lock; a buffer belongs
+// to the main thread while it is free and to the writer while it is queued.
+constexpr int queue_depth = 4;
+struct FrameQueue {
+    std::mutex lock;
+    std::condition_variable changed;       // a frame queued or written, or the end asked for
+    std::vector<std::vector<uint8_t>> buffers;
+    std::vector<int> free;                 // buffers the main thread may fill
+    std::deque<int> ready;                 // buffers queued for the pipe, oldest first
+    bool closing = false;                  // no more frames: the writer ends once ready is empty
+    bool failed = false;                   // a write failed: the encoder no longer reads
+    uint64_t written = 0;                  // frames the encoder took
+    std::thread writer;
+};
+
 struct CaptureState {
     RunMode mode = RunMode::interactive;
     int fps = 60;
@@ -36,6 +59,7 @@ struct CaptureState {
     ChildProcess encoder;               // ffmpeg writing the picture-only video, fed through its input
     bool encoder_failed = false;
     uint64_t frames_encoded = 0;
+    FrameQueue queue;
     std::vector<uint8_t> frame;         // last frame read, RGB, top row first
     bool have_frame = false;
     std::vector<int16_t> audio;         // interleaved stereo, the whole show
@@ -141,15 +165,76 @@ void read_frame() {
     cap.have_frame = true;
 }
 
+// The writer thread: pipes queued frames until the queue is closed and empty.
+// After a failed write the frames still queued are dropped, so the main thread
+// never waits on an encoder that has gone.
+void write_frames() {
+    FrameQueue& q = cap.queue;
+    const size_t bytes = size_t(frame_width) * frame_height * 3;
+    std::unique_lock<std::mutex> held(q.lock);
+    for (;;) {
+        q.changed.wait(held, [&q] { return !q.ready.empty() || q.closing; });
+        if (q.ready.empty()) return;
+        const int index = q.ready.front();
+        const bool write = !q.failed;
+        held.unlock();
+        const bool ok = write && platform_write_child(cap.encoder, q.buffers[size_t(index)].data(), bytes);
+        held.lock();
+        q.ready.pop_front();
+        q.free.push_back(index);
+        if (ok) ++q.written;
+        else q.failed = true;
+        q.changed.notify_all();
+    }
+}
+
+void start_writer() {
+    FrameQueue& q = cap.queue;
+    q.buffers.assign(queue_depth, std::vector<uint8_t>(size_t(frame_width) * frame_height * 3));
+    for (int i = 0; i < queue_depth; ++i) q.free.push_back(i);
+    q.writer = std::thread(write_frames);
+}
+
+// Waits until every queued frame is written (or dropped after a failure) and the
+// writer has ended; true when every write succeeded.
+bool stop_writer() {
+    FrameQueue& q = cap.queue;
+    if (!q.writer.joinable()) return !q.failed;
+    {
+        std::lock_guard<std::mutex> held(q.lock);
+        q.closing = true;
+    }
+    q.changed.notify_all();
+    q.writer.join();
+    cap.frames_encoded = q.written;
+    return !q.failed;
+}
+
 void encode_frame() {
     if (cap.encoder.input < 0 || cap.encoder_failed) return;
     if (!cap.have_frame) read_frame();
-    if (platform_write_child(cap.encoder, cap.frame.data(), cap.frame.size())) {
-        ++cap.frames_encoded;
+    FrameQueue& q = cap.queue;
+    bool failed;
+    {
+        std::unique_lock<std::mutex> held(q.lock);
+        q.changed.wait(held, [&q] { return !q.free.empty() || q.failed; });
+        failed = q.failed;
+        if (!failed) {
+            const int index = q.free.back();
+            q.free.pop_back();
+            held.unlock();
+            std::memcpy(q.buffers[size_t(index)].data(), cap.frame.data(), cap.frame.size());
+            held.lock();
+            q.ready.push_back(index);
+        }
+    }
+    if (!failed) {
+        q.changed.notify_all();
         return;
     }
     // The encoder has gone (a write to a pipe without reader fails at once): the run
     // stops here instead of rendering a show nobody records.
+    stop_writer();
     cap.encoder_failed = true;
     platform_close_child_input(&cap.encoder);
     const int code = platform_wait_child(&cap.encoder);
@@ -232,6 +317,7 @@ bool capture_start(const DemoOptions& options) {
         fprintf(stderr, "xmasdemo: cannot start ffmpeg for %s: %s\n", cap.output.c_str(), strerror(refused));
         return false;
     }
+    start_writer();
     // About four minutes of stereo at 44.1 kHz.
     cap.audio.reserve(size_t(audio_rate) * 2 * 260);
     return true;
@@ -282,6 +368,14 @@ bool capture_wants_more() {
 bool capture_finish(bool complete) {
     if (cap.mode == RunMode::shots) return finish_shots(complete);
     if (cap.mode != RunMode::capture) return true;
+    if (!cap.encoder_failed && !stop_writer()) {
+        // The last frames met an encoder that had gone.
+        cap.encoder_failed = true;
+        platform_close_child_input(&cap.encoder);
+        const int code = platform_wait_child(&cap.encoder);
+        fprintf(stderr, "xmasdemo: ffmpeg stopped (exit code %d) while encoding %s: nothing was written\n", code,
+                cap.output.c_str());
+    }
     platform_close_child_input(&cap.encoder);
     // A failed encoder has been reported (and waited for) when it failed.
     const int code = cap.encoder_failed ? -1 : platform_wait_child(&cap.encoder);
