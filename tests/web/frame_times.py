@@ -14,7 +14,9 @@ time each scene starts at; each frame belongs to the scene the song position
 heard at its start lies in. Prints per scene: frames, the interval's mean and
 worst, the work's mean and worst, and the frames whose interval is above 33 ms
 and above 50 ms; then the whole show, and the loading phase (from the page's
-navigation to "click to start"). With --calls every WebGL 2 call is counted too
+navigation to the end of the loading bar: "click to start" less the warning
+card's 5 s and the 0.5 s pause after it), with its animation frames and the
+longest of them. With --calls every WebGL 2 call is counted too
 (the wrapper costs time of its own, so its frame times read high): the calls a
 frame per scene, and the five most frequent calls of the scene.
 """
@@ -38,7 +40,8 @@ import scene_list  # noqa: E402
 PROBE = r"""
 <script>
 (function() {
-  var rec = { ready: -1, click: -1, start: [], stamp: [], work: [], song: [], calls: [], names: [] };
+  var rec = { ready: -1, click: -1, start: [], stamp: [], work: [], song: [], calls: [], names: [],
+              load_start: [], load_work: [] };
   var counting = %(calls)s, limit = %(seconds)s;
   var calls = 0, names = {};
   if (counting) {
@@ -52,6 +55,7 @@ PROBE = r"""
   }
   var raf = window.requestAnimationFrame.bind(window);
   var open = -1;  // index of the frame whose work is under way
+  var loading = -1;  // the same for a frame of the loading phase
   var finished = false;
   function finish() {
     if (finished) return;
@@ -63,7 +67,13 @@ PROBE = r"""
   window.requestAnimationFrame = function(callback) {
     var now = performance.now();
     if (open >= 0) { rec.work[open] = now - rec.start[open]; open = -1; }
+    if (loading >= 0) { rec.load_work[loading] = now - rec.load_start[loading]; loading = -1; }
     return raf(function(stamp) {
+      if (rec.ready < 0) {  // a frame of the loading phase
+        loading = rec.load_start.length;
+        rec.load_start.push(performance.now());
+        rec.load_work.push(0);
+      }
       if (rec.click >= 0 && !finished) {
         var heard = Module._audio_web_heard_seconds ? Module._audio_web_heard_seconds() : -1;
         open = rec.start.length;
@@ -94,6 +104,9 @@ PROBE = r"""
 })();
 </script>
 """
+
+
+CARD_AND_PAUSE = 5.5  # seconds: the warning card (5 s, untouched) and the pause before the sound
 
 
 class TimedServer(page_test.PageServer):
@@ -205,7 +218,17 @@ def report(rec, show):
     print("%-3s %-24s %6d %9.2f %9.1f %9.2f %9.1f %5d %5d" % (
         "", "whole show", len(wk), sum(iv) / len(iv), max(iv), sum(wk) / len(wk), max(wk),
         sum(1 for x in iv if x > 33.4), sum(1 for x in iv if x > 50)))
-    print("loading phase (navigation to \"click to start\"): %.2f s" % (rec["ready"] / 1000.0))
+    # Between the loading bar's last frame and the prompt the program shows the
+    # photosensitivity card for its fixed 5 s and pauses 0.5 s: not loading.
+    print("loading phase: %.2f s from the page's navigation to the end of the loading bar "
+          "(\"click to start\" at %.2f s, after the %.1f s card and pause)"
+          % (rec["ready"] / 1000.0 - CARD_AND_PAUSE, rec["ready"] / 1000.0, CARD_AND_PAUSE))
+    starts, works = rec["load_start"], rec["load_work"]
+    if starts:
+        longest = sorted(range(len(works)), key=lambda i: -works[i])[:8]
+        print("  first animation frame asked for at %.2f s; %d frames, %.2f s of work in them; longest: %s"
+              % (starts[0] / 1000.0, len(starts), sum(works) / 1000.0,
+                 ", ".join("#%d at %.2f s %.0f ms" % (i, starts[i] / 1000.0, works[i]) for i in sorted(longest))))
 
 
 def main(argv):
