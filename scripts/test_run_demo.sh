@@ -9,6 +9,8 @@
 # host has in apt's cache are linked into the new system's cache and back.
 #   scripts/test_run_demo.sh [OPTIONS FOR THE DEMO]   (default --fps 10)
 set -eu
+# The build inside uses as many jobs as there are processors: four.
+if [ -z "${TEST_RUN_DEMO_PINNED:-}" ]; then TEST_RUN_DEMO_PINNED=1 exec taskset -c 0-3 "$0" "$@"; fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 work=$root/build-release/run-demo-test
