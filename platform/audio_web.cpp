@@ -211,7 +211,9 @@ void audio_start_loop(const int16_t* ring, uint32_t frames) {
     if (!is_open) return;
     if (!audio_virtual_clock() && !tried_device) {
         tried_device = true;
-        device_started = start_device_after_gesture(clock_rate()) != 0;
+        // Escape during the loading phase: no show follows, so no sound is started.
+        const bool stopping = EM_ASM_INT({ return Module.demoQuitting ? 1 : 0; }) != 0;
+        device_started = !stopping && start_device_after_gesture(clock_rate()) != 0;
         if (!device_started) clock_open(clock_rate(), ClockSource::silent, "no Web Audio in this page");
         watch_visibility();
     }

@@ -145,6 +145,7 @@ EM_JS(void, tell_page_state, (const char* state), {
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
     if (!strcmp(event->key, "Escape")) {
         platform.quit_pending = true;
+        EM_ASM({ Module.demoQuitting = true; });  // the sound need not start (audio_web.cpp)
         return EM_TRUE;
     }
     if (!event->repeat) ++input_presses;
