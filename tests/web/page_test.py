@@ -524,21 +524,21 @@ def measure_load(build_web, rate=None, delay_ms=0.0):
         opened = time.monotonic()
         b.navigate(visit.url)
         times = {}
-        clicked = False
+        clicked, clicked_at = False, 0.0
         while time.monotonic() - opened < 300 and "show" not in times:
             at = time.monotonic() - opened
             state = b.evaluate("[typeof download == 'object' ? !!download.module && download.program : null, "
                                "typeof Module == 'object' && Module ? Module.demoFrames || 0 : 0, "
-                               "typeof Module == 'object' && Module ? !!Module.demoAudio : false, "
-                               "document.getElementById('prompt').textContent == 'click to start' && "
-                               "document.getElementById('prompt').style.display == 'block']")
+                               "typeof Module == 'object' && Module ? !!Module.demoAudio : false]")
             if not clicked and state[0] is not None and b.click("#play"):
                 clicked = True
-            if state[0] is None and state[3] and not clicked:
-                b.command("Input.dispatchMouseEvent", {"type": "mousePressed", "x": 960, "y": 540, "button": "left", "clickCount": 1})
-                b.command("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": 960, "y": 540, "button": "left", "clickCount": 1})
-                clicked = True
-            if state[0] and "download" not in times:
+            if state[0] is None and not state[2] and at - clicked_at > 0.3:
+                # A page without Play: a click whenever one is wanted (the card, "click to start").
+                for kind in ("mousePressed", "mouseReleased"):
+                    b.command("Input.dispatchMouseEvent", {"type": kind, "x": 960, "y": 540, "button": "left",
+                                                           "clickCount": 1})
+                clicked_at = at
+            if (state[0] or (state[0] is None and state[1])) and "download" not in times:
                 times["download"] = at
             if state[1] and "program" not in times:
                 times["program"] = at
