@@ -533,10 +533,9 @@ def measure_load(build_web, rate=None, delay_ms=0.0):
             if not clicked and state[0] is not None and b.click("#play"):
                 clicked = True
             if state[0] is None and not state[2] and at - clicked_at > 0.3:
-                # A page without Play: a click whenever one is wanted (the card, "click to start").
-                for kind in ("mousePressed", "mouseReleased"):
-                    b.command("Input.dispatchMouseEvent", {"type": kind, "x": 960, "y": 540, "button": "left",
-                                                           "clickCount": 1})
+                # A page without Play: a click on the canvas whenever one is wanted (the card,
+                # "click to start").
+                b.click("#canvas")
                 clicked_at = at
             if (state[0] or (state[0] is None and state[1])) and "download" not in times:
                 times["download"] = at
