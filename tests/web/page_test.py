@@ -399,6 +399,14 @@ def test_visit(build_web):
                     and shown[4] == "hidden",
                     "the warning and its buttons %s are on the page, and nothing plays" % shown[2])
         visit.screenshot("2-warning-1920x1080")
+        b.viewport(800, 600)
+        time.sleep(0.3)
+        box = b.evaluate("(function(r, e) { return [r.x, r.y, r.right, r.bottom, e.scrollWidth, e.scrollHeight]; })"
+                         "(document.getElementById('warning').getBoundingClientRect(), document.documentElement)")
+        visit.check(box[0] >= 0 and box[1] >= 0 and box[2] <= 800 and box[3] <= 600 and box[4] <= 800 and box[5] <= 600,
+                    "at 800 x 600 the warning fits, without scroll bars (%.0f, %.0f to %.0f, %.0f)" % tuple(box[:4]))
+        visit.screenshot("2-warning-800x600")
+        b.viewport(1920, 1080)
         # Compressed, and a reload that transfers almost nothing.
         wire = b.wire_bytes(events)
         names = ["index.html", "xmasdemo.js", "xmasdemo.wasm", "favicon.png"]
