@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Runs the web build's page in headless Chromium and checks what it does.
 
-    page_test.py shots BUILD_WEB NATIVE_PROGRAM POSITIONS
+    page_test.py shots BUILD_WEB NATIVE_PROGRAM POSITIONS [--size WxH]
         POSITIONS: comma-separated loading frames (L30) and scene positions
         (SCENE+ROWS: ROWS after the start of the scene of that name in the
         timeline NATIVE_PROGRAM --list-scenes prints). The page renders the show
         on its virtual clock (?shots=ORDER/ROW,...) and hands each shot back as a
         PNG data URL; the native program renders the same positions with --shots;
-        tools/compare_frames.py applies the picture rule to each pair.
+        tools/compare_frames.py applies the picture rule to each pair. With
+        --size WxH both draw at that size (the page's &render=WxH, the native
+        program's --size).
     page_test.py audio BUILD_WEB XMRENDER
         The page plays the show for real (a synthetic click starts the sound);
         the song position it reports must advance with the AudioContext clock,
@@ -164,18 +166,20 @@ def shot_positions(native, items):
     return ",".join(out)
 
 
-def test_shots(build_web, native, scene_positions):
+def test_shots(build_web, native, scene_positions, size=None):
+    """size: WxH to draw both at (the page's &render, the native --size), or None for 640 x 480."""
     positions = shot_positions(native, scene_positions)
     work = tempfile.mkdtemp(prefix="page-test-shots-")
     web_dir, native_dir = os.path.join(work, "web"), os.path.join(work, "native")
     os.makedirs(web_dir)
     started = time.monotonic()
-    server = run_page(build_web, "shots=" + positions, web_dir, 1500)
-    print("page: %.0f s for %s" % (time.monotonic() - started, positions))
+    server = run_page(build_web, "shots=" + positions + ("&render=" + size if size else ""), web_dir, 1500)
+    print("page: %.0f s for %s%s" % (time.monotonic() - started, positions, " at " + size if size else ""))
     if server.exit_code != 0:
         print("page-test: the page ended with %s" % server.exit_code)
         return 1
-    subprocess.run([native, "--shots", native_dir, "--at", positions, "--name-seed", "1"],
+    subprocess.run([native, "--shots", native_dir, "--at", positions, "--name-seed", "1",
+                    *(["--size", size] if size else [])],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     result = subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "compare_frames.py"),
                              native_dir, web_dir])
@@ -656,6 +660,8 @@ def record_runs(build_web, xmrender):
 def main(argv):
     if len(argv) == 5 and argv[1] == "shots":
         return test_shots(argv[2], argv[3], argv[4])
+    if len(argv) == 7 and argv[1] == "shots" and argv[5] == "--size":
+        return test_shots(argv[2], argv[3], argv[4], argv[6])
     if len(argv) == 4 and argv[1] == "audio":
         return test_audio(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "nowebgl":
