@@ -272,7 +272,7 @@ void run_loading_phase(const LoaderTable& loader) {
         if (visible) {
             glColor4f(1, 1, 1, 1);
             draw_quad(0, 200, bar_width, 280);
-            if (!gentle_mode())
+            if (!gentle_mode() && !platform_warned_before_start())
                 for (int i = 0; i < 2; ++i)
                     draw_loading_line(flash_warning_top + flash_warning_pitch * float(i), flash_warning[i]);
             if (silent_told) draw_loading_line(no_sound_notice_top, no_sound_notice);
@@ -297,7 +297,8 @@ void run_loading_phase(const LoaderTable& loader) {
 // the pause: 5 s (a capture carries all of it), or in an interactive run until a key
 // or a click; then one black frame, which the pause keeps. Song time starts after it.
 void show_warning_card() {
-    if (gentle_mode() || (options.mode != RunMode::interactive && options.mode != RunMode::capture)) return;
+    if (gentle_mode() || platform_warned_before_start()) return;
+    if (options.mode != RunMode::interactive && options.mode != RunMode::capture) return;
     const uint64_t presses = platform_input_presses();
     const uint64_t start = platform_counter();
     const uint64_t length = platform_counter_frequency() * warning_card_ms / 1000;

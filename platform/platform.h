@@ -67,6 +67,9 @@ void platform_set_pause_handler(void (*on_pause)());
 // and mouse-button presses that platform_pump_events has seen so far in the
 // window; 0 in headless runs.
 [[nodiscard]] uint64_t platform_input_presses();
+// True when what surrounds the window (a web page) has already shown the
+// photosensitivity warning and the viewer chose to play: no warning of the program's own.
+[[nodiscard]] bool platform_warned_before_start();
 
 // High-resolution counter: ticks and ticks per second. On the virtual clock the
 // counter only moves through platform_set_virtual_counter and the sleep below.

@@ -421,6 +421,7 @@ void platform_pump_events() {
 }
 
 uint64_t platform_input_presses() { return input_presses; }
+bool platform_warned_before_start() { return false; }
 
 uint64_t platform_counter() {
     return platform.virtual_clock ? platform.virtual_counter : SDL_GetPerformanceCounter();

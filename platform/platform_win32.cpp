@@ -396,6 +396,7 @@ void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; 
 void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
 
 uint64_t platform_input_presses() { return input_presses; }
+bool platform_warned_before_start() { return false; }
 
 void platform_pump_events() {
     MSG message;

@@ -90,6 +90,7 @@ void platform_pump_events() {
 }
 void platform_set_quit_handler(void (*on_quit)()) { quit_handler = on_quit; }
 void platform_set_pause_handler(void (*on_pause)()) { pause_handler = on_pause; }
+bool platform_warned_before_start() { return false; }
 uint64_t platform_input_presses() { return script.press_on_swap >= 0 && swaps >= script.press_on_swap ? 1 : 0; }
 uint64_t platform_counter() { return counter_us; }
 uint64_t platform_counter_frequency() { return 1000000; }
