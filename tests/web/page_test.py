@@ -515,9 +515,14 @@ def test_whole_show(build_web):
         started = time.monotonic()
         b.click("#play")
         visit.playing_from_start("Play")
-        b.wait_for("!running", 900, poll=1.0)
-        heard = b.evaluate("Module._audio_web_heard_seconds()")
-        print("page: the show ran %.0f s, %.1f s of song heard" % (time.monotonic() - started, heard))
+        heard = 0.0
+        while time.monotonic() - started < 900:
+            now = b.evaluate("running ? Module._audio_web_heard_seconds() : -1")
+            if now < 0:
+                break
+            heard = now
+            time.sleep(1.0)
+        print("page: the show ran %.0f s, the song heard to %.1f s" % (time.monotonic() - started, heard))
         visit.ended("The show has ended.", "the end marker")
         visit.screenshot("ending-after-the-end-marker")
         faults = b.console_faults()
