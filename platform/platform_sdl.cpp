@@ -117,6 +117,9 @@ MessageBoxResult platform_ask_yes_no(const char* text, const char* caption) {
 
 MessageBoxResult platform_show_ok(const char* text, const char* caption) {
     if (platform.headless) return MessageBoxResult::failed;
+    // A full-screen window (the unmanaged cover above all) would hide the box and
+    // leave its reader before a picture that waits for an answer.
+    if (platform.fullscreen) platform_set_fullscreen(false);
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
          int(MessageBoxResult::ok), "OK"},
