@@ -24,6 +24,10 @@ trap 'cleanup; rm -rf "$work"' EXIT
 export DISPLAY=":$number"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 export SDL_AUDIODRIVER=dummy   # no sound card: the show's sound goes nowhere, on time
+# In a sanitizer build: the window system's libraries keep allocations to the end (D-Bus,
+# the GL driver's, unloaded before the exit-time leak check can name them), which are
+# not this program's; the headless tests keep the leak check on the program's own.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 server=
 manager=
 show=
