@@ -36,6 +36,8 @@ failed=0
 cleanup() {
     for pid in $show $manager $server; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
+    # A server that did not end cleanly leaves its lock, which would keep the number taken.
+    [ -n "$server" ] && rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
     show= manager= server=
 }
 fail() { echo "test_window_x11 [$wm$extra]: FAILED: $1"; failed=1; run_failed=1; }
