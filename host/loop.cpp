@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/gentle.h"
+#include "core/random.h"
 #include "host/capture.h"
 #include "host/conducted.h"
 #include "host/options.h"
@@ -136,6 +137,35 @@ void tell_if_silent(bool at_start) {
         fprintf(stderr, "xmasdemo: %s: the show goes on without sound\n", *why ? why : "the sound stopped");
 }
 
+// The last frame drawn, which a pause holds: what its layers were called with.
+struct HeldFrame {
+    const SceneEntry* entry = nullptr;   // null until the first playback frame
+    int order = 0, row = 0, time_ms = 0;
+    uint32_t random = 0;                 // the random sequence before its layers drew from it
+};
+HeldFrame held_frame;
+
+bool place_frame_picture();
+void finish_frame_picture();
+
+// The held frame drawn again into a drawable that changed under the pause (a new
+// size, the window traded for a full-screen one): its buffers start empty. Its
+// layers get the same arguments with no time passed and the same random values
+// (the static, the glare); the curves still hold the values they were sampled at.
+// The sequence is left where it was, so the show resumes as it would have.
+void redraw_held_frame() {
+    const HeldFrame& h = held_frame;
+    if (!h.entry || !place_frame_picture()) return;
+    const uint32_t random_now = random_position();
+    random_seed(h.random);
+    clear_picture(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (uint32_t l = 0; l < h.entry->layer_count; ++l)
+        h.entry->layers[l](h.order, h.row, int(h.entry->start), h.time_ms, 0);
+    finish_frame_picture();
+    platform_swap_buffers();
+    random_seed(random_now);
+}
+
 // Space pressed: the sound stops on the frame heard and the picture keeps the last
 // frame shown, until Space again or quit; the frame timer leaves the pause out.
 void hold_while_paused() {
@@ -144,9 +174,17 @@ void hold_while_paused() {
     if (headless()) return;
     audio_pause(true);
     const uint64_t held_from = platform_counter();
+    int width = 0, height = 0;
+    platform_drawable_size(&width, &height);
+    bool fullscreen = platform_is_fullscreen();
     while (!pause_pressed && !quit_requested()) {
         platform_sleep_ms(10);
         pump_messages();
+        int w = 0, h = 0;
+        platform_drawable_size(&w, &h);
+        if (w == width && h == height && platform_is_fullscreen() == fullscreen) continue;
+        width = w, height = h, fullscreen = platform_is_fullscreen();
+        redraw_held_frame();
     }
     pause_pressed = false;
     audio_pause(false);
@@ -416,9 +454,11 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
             ++current_entry_index;
         }
         if (entry->curve_count > 0) sample_motion_curves(time_ms, entry->curve_count, entry->curve_ids);
+        const uint32_t random_before = random_position();
         // A minimised window draws nothing; the show and its sound go on.
         for (uint32_t l = 0; visible && l < entry->layer_count; ++l)
             entry->layers[l](order, row, int(entry->start), time_ms, frame_ms);
+        held_frame = {entry, order, row, time_ms, random_before};
         finish_frame_picture();
         capture_playback_frame(position);
         platform_swap_buffers();
