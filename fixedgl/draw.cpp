@@ -1,8 +1,11 @@
 // Immediate mode, client arrays and the draw itself. glBegin/glEnd collects
-// vertices with the current colour, normal and texture coordinate; client arrays
-// are read into the same vertex records; both reach ES through one stream
-// buffer, replaced on every draw, and one vertex array object. Before each draw
-// (and clear) the state record is applied to the ES context.
+// vertices with the current colour, normal and texture coordinate into vertex
+// records; client arrays go to ES as they lie in memory (their bytes over the
+// drawn range), or as vertex records where ES cannot read them as they stand and
+// while a display list records them. Both reach ES through one stream buffer,
+// replaced on every draw, and one vertex array object; quads are drawn through
+// shared index buffers. Before each draw (and clear) the state record is applied
+// to the ES context, which is sent only what it does not already hold.
 #include "fixedgl/draw.h"
 
 #include <GLES3/gl3.h>
@@ -10,9 +13,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "fixedgl/enums_gl1.h"
+#include "fixedgl/es_state.h"
 #include "fixedgl/lists.h"
 #include "fixedgl/matrix.h"
 #include "fixedgl/shaders.h"
@@ -23,6 +30,10 @@ namespace {
 // The ES objects the layer owns (0 until the first draw).
 struct StreamObjects {
     GLuint vertex_array = 0, vertex_buffer = 0, index_buffer = 0;
+    // Quads as triangles, the same for every draw of up to quad_capacity quads:
+    // indices 4q+0,1,2 4q+0,2,3 (cut along v0-v2) and 4q+0,1,3 4q+1,2,3 (along v1-v3).
+    GLuint quads_first = 0, quads_last = 0;
+    int quad_capacity = 0;
 };
 StreamObjects stream;
 
@@ -34,18 +45,58 @@ struct Immediate {
 };
 Immediate immediate;
 
+// What each program's uniforms were last given (programs keep their uniforms
+// between uses), so that a draw sends only the ones that changed.
+struct LightUniforms {
+    Vec4 ambient[kFglLights], diffuse[kFglLights], specular[kFglLights], position[kFglLights];
+    float attenuation[kFglLights][3];
+    Vec4 material[4];
+    float shininess;
+    Vec4 model_ambient;
+};
+template <class T>
+struct Sent {
+    bool known = false;
+    T value{};
+    bool update(const T& v) {  // true (and remembered) when v differs bit for bit
+        if (known && std::memcmp(&value, &v, sizeof(T)) == 0) return false;
+        known = true;
+        std::memcpy(&value, &v, sizeof(T));
+        return true;
+    }
+};
+struct ProgramUniforms {
+    Sent<Mat4> mvp, modelview, texture_matrix;
+    Sent<std::array<float, 2>> fog_range;
+    Sent<Vec4> fog_color, env_color;
+    Sent<float> alpha_ref;
+    Sent<int> sampler;
+    Sent<std::array<float, 9>> normal_matrix;
+    Sent<LightUniforms> lights;
+};
+std::unordered_map<GLuint, ProgramUniforms> uniforms_sent;  // by program name
+
 void make_stream_objects() {
     if (stream.vertex_array) return;
     glGenVertexArrays(1, &stream.vertex_array);
     glGenBuffers(1, &stream.vertex_buffer);
     glGenBuffers(1, &stream.index_buffer);
-    glBindVertexArray(stream.vertex_array);
-    glBindBuffer(GL_ARRAY_BUFFER, stream.vertex_buffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream.index_buffer);
+    glGenBuffers(1, &stream.quads_first);
+    glGenBuffers(1, &stream.quads_last);
+    stream.quad_capacity = 0;
+}
+
+// The vertex array and stream buffer bound, attributes reading vertex records.
+void bind_record_attributes() {
+    fgl_es_vertex_array(stream.vertex_array);
+    fgl_es_array_buffer(stream.vertex_buffer);
     auto attribute = [](GLuint location, int size, size_t offset) {
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(FglVertex),
-                              reinterpret_cast<const void*>(offset));
+        FglAttribSource a;
+        a.array = true;
+        a.size = size;
+        a.stride = GLsizei(sizeof(FglVertex));
+        a.offset = offset;
+        fgl_es_attribute(location, a);
     };
     attribute(kAttribPosition, 4, offsetof(FglVertex, position));
     attribute(kAttribColor, 4, offsetof(FglVertex, color));
@@ -53,38 +104,56 @@ void make_stream_objects() {
     attribute(kAttribTex0, 4, offsetof(FglVertex, tex0));
 }
 
-void set_enabled(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
+// Binds the element buffer that draws quads quads as triangles cut as split says
+// (grown, both cuts, when a draw has more quads than it holds).
+void bind_quad_indices(int quads, FglQuadSplit split) {
+    if (quads > stream.quad_capacity) {
+        int capacity = std::max(1024, stream.quad_capacity);
+        while (capacity < quads) capacity *= 2;
+        std::vector<uint32_t> first(size_t(capacity) * 6), last(size_t(capacity) * 6);
+        for (uint32_t q = 0; q < uint32_t(capacity); ++q) {
+            const uint32_t v = 4 * q;
+            const uint32_t a[6] = {v, v + 1, v + 2, v, v + 2, v + 3}, b[6] = {v, v + 1, v + 3, v + 1, v + 2, v + 3};
+            std::copy_n(a, 6, &first[q * 6]);
+            std::copy_n(b, 6, &last[q * 6]);
+        }
+        fgl_es_element_buffer(stream.quads_first);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(first.size() * 4), first.data(), GL_STATIC_DRAW);
+        fgl_es_element_buffer(stream.quads_last);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(last.size() * 4), last.data(), GL_STATIC_DRAW);
+        stream.quad_capacity = capacity;
+    }
+    fgl_es_element_buffer(split == FglQuadSplit::first_vertex ? stream.quads_first : stream.quads_last);
+}
 
 // The settings clears and draws share: masks, scissor, viewport.
 void apply_framebuffer_state(const FglServer& s) {
-    const auto& m = s.color.color_mask;
-    glColorMask(m[0], m[1], m[2], m[3]);
-    glDepthMask(s.depth.mask);
-    set_enabled(GL_SCISSOR_TEST, s.scissor.enabled);
-    glScissor(s.scissor.box[0], s.scissor.box[1], s.scissor.box[2], s.scissor.box[3]);
-    glViewport(s.viewport.box[0], s.viewport.box[1], s.viewport.box[2], s.viewport.box[3]);
-    glDepthRangef(float(s.viewport.near), float(s.viewport.far));
+    fgl_es_color_mask(s.color.color_mask);
+    fgl_es_depth_mask(s.depth.mask);
+    fgl_es_enable(GL_SCISSOR_TEST, s.scissor.enabled);
+    fgl_es_scissor(s.scissor.box);
+    fgl_es_viewport(s.viewport.box);
+    fgl_es_depth_range(float(s.viewport.near), float(s.viewport.far));
 }
 
-void apply_draw_state(const FglState& state) {
+// lines_as_triangles: culling stays off (GL never culls lines).
+void apply_draw_state(const FglState& state, bool lines_as_triangles) {
     const FglServer& s = state.server;
     apply_framebuffer_state(s);
-    set_enabled(GL_BLEND, s.color.blend);
-    glBlendFuncSeparate(s.color.blend_src_rgb, s.color.blend_dst_rgb, s.color.blend_src_alpha,
-                        s.color.blend_dst_alpha);
-    set_enabled(GL_DEPTH_TEST, s.depth.test);
-    glDepthFunc(s.depth.func);
-    set_enabled(GL_CULL_FACE, s.polygon.cull);
-    glCullFace(s.polygon.cull_face);
-    set_enabled(GL_DITHER, s.color.dither);
-    set_enabled(GL_STENCIL_TEST, s.stencil_test);
-    glLineWidth(1);  // wider lines are drawn as triangles (WebGL has only 1-pixel lines)
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, fgl_unit_texture(s.texture.units[0]));
+    fgl_es_enable(GL_BLEND, s.color.blend);
+    fgl_es_blend_func(s.color.blend_src_rgb, s.color.blend_dst_rgb, s.color.blend_src_alpha, s.color.blend_dst_alpha);
+    fgl_es_enable(GL_DEPTH_TEST, s.depth.test);
+    fgl_es_depth_func(s.depth.func);
+    fgl_es_enable(GL_CULL_FACE, s.polygon.cull && !lines_as_triangles);
+    fgl_es_cull_face(s.polygon.cull_face);
+    fgl_es_enable(GL_DITHER, s.color.dither);
+    fgl_es_enable(GL_STENCIL_TEST, s.stencil_test);
+    fgl_es_line_width_one();  // wider lines are drawn as triangles (WebGL has only 1-pixel lines)
+    fgl_es_bind_texture(0, fgl_unit_texture(s.texture.units[0]));
 }
 
 // The lights and the front material as uniforms (the demo lights one side only).
-void apply_lighting(const FglServer& s, const Mat4& modelview, const FglProgram& p) {
+void apply_lighting(const FglServer& s, const Mat4& modelview, const FglProgram& p, ProgramUniforms& sent) {
     const FglLighting& l = s.lighting;
     std::array<float, 9> normal = fgl_normal_matrix(modelview);
     if (s.transform.rescale_normal && !s.transform.normalize) {
@@ -95,29 +164,35 @@ void apply_lighting(const FglServer& s, const Mat4& modelview, const FglProgram&
         if (len > 0)
             for (float& v : normal) v /= len;
     }
-    glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, normal.data());
-    Vec4 ambient[kFglLights], diffuse[kFglLights], specular[kFglLights], position[kFglLights];
-    float attenuation[kFglLights][3];
+    if (sent.normal_matrix.update(normal)) glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, normal.data());
+    LightUniforms u;
+    std::memset(static_cast<void*>(&u), 0, sizeof u);  // compared byte for byte
     for (int i = 0; i < kFglLights; ++i) {
         const FglLight& light = l.lights[i];
-        ambient[i] = light.ambient;
-        diffuse[i] = light.diffuse;
-        specular[i] = light.specular;
-        position[i] = light.position;
-        attenuation[i][0] = light.constant_attenuation;
-        attenuation[i][1] = light.linear_attenuation;
-        attenuation[i][2] = light.quadratic_attenuation;
+        u.ambient[i] = light.ambient;
+        u.diffuse[i] = light.diffuse;
+        u.specular[i] = light.specular;
+        u.position[i] = light.position;
+        u.attenuation[i][0] = light.constant_attenuation;
+        u.attenuation[i][1] = light.linear_attenuation;
+        u.attenuation[i][2] = light.quadratic_attenuation;
     }
-    glUniform4fv(p.light_ambient, kFglLights, ambient[0].data());
-    glUniform4fv(p.light_diffuse, kFglLights, diffuse[0].data());
-    glUniform4fv(p.light_specular, kFglLights, specular[0].data());
-    glUniform4fv(p.light_position, kFglLights, position[0].data());
-    glUniform3fv(p.light_attenuation, kFglLights, attenuation[0]);
     const FglMaterial& m = l.material[0];
-    const Vec4 material[4] = {m.ambient, m.diffuse, m.specular, m.emission};
-    glUniform4fv(p.material, 4, material[0].data());
-    glUniform1f(p.shininess, m.shininess);
-    glUniform4fv(p.model_ambient, 1, l.model_ambient.data());
+    u.material[0] = m.ambient;
+    u.material[1] = m.diffuse;
+    u.material[2] = m.specular;
+    u.material[3] = m.emission;
+    u.shininess = m.shininess;
+    u.model_ambient = l.model_ambient;
+    if (!sent.lights.update(u)) return;  // lights and material change seldom: all sent together
+    glUniform4fv(p.light_ambient, kFglLights, u.ambient[0].data());
+    glUniform4fv(p.light_diffuse, kFglLights, u.diffuse[0].data());
+    glUniform4fv(p.light_specular, kFglLights, u.specular[0].data());
+    glUniform4fv(p.light_position, kFglLights, u.position[0].data());
+    glUniform3fv(p.light_attenuation, kFglLights, u.attenuation[0]);
+    glUniform4fv(p.material, 4, u.material[0].data());
+    glUniform1f(p.shininess, u.shininess);
+    glUniform4fv(p.model_ambient, 1, u.model_ambient.data());
 }
 
 // Binds and fills the program for the state in force; false when none could be made.
@@ -130,22 +205,26 @@ bool apply_program(const FglState& state) {
     const FglProgram& p = fgl_program_for(
         fgl_shader_key(s, has_color, has_alpha, fgl_texture_clamp_bits(texture)));
     if (!p.program) return false;
-    glUseProgram(p.program);
+    fgl_es_use_program(p.program);
+    ProgramUniforms& sent = uniforms_sent[p.program];
     const Mat4& modelview = state.modelview.levels.back();
     const Mat4 mvp = fgl_multiply(state.projection.levels.back(), modelview);
-    glUniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.data());
-    if (p.modelview >= 0) glUniformMatrix4fv(p.modelview, 1, GL_FALSE, modelview.data());
-    if (p.texture_matrix >= 0)
+    if (sent.mvp.update(mvp)) glUniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.data());
+    if (p.modelview >= 0 && sent.modelview.update(modelview))
+        glUniformMatrix4fv(p.modelview, 1, GL_FALSE, modelview.data());
+    if (p.texture_matrix >= 0 && sent.texture_matrix.update(state.texture_matrix[0].levels.back()))
         glUniformMatrix4fv(p.texture_matrix, 1, GL_FALSE, state.texture_matrix[0].levels.back().data());
-    if (p.fog_range >= 0) glUniform2f(p.fog_range, s.fog.start, s.fog.end);
-    if (p.fog_color >= 0) glUniform4fv(p.fog_color, 1, s.fog.color.data());
-    if (p.alpha_ref >= 0) glUniform1f(p.alpha_ref, s.color.alpha_ref);
-    if (p.sampler >= 0) glUniform1i(p.sampler, 0);
-    if (p.env_color >= 0) glUniform4fv(p.env_color, 1, s.texture.units[0].env.color.data());
-    if (p.material >= 0) apply_lighting(s, modelview, p);
+    if (p.fog_range >= 0 && sent.fog_range.update({s.fog.start, s.fog.end}))
+        glUniform2f(p.fog_range, s.fog.start, s.fog.end);
+    if (p.fog_color >= 0 && sent.fog_color.update(s.fog.color)) glUniform4fv(p.fog_color, 1, s.fog.color.data());
+    if (p.alpha_ref >= 0 && sent.alpha_ref.update(s.color.alpha_ref)) glUniform1f(p.alpha_ref, s.color.alpha_ref);
+    if (p.sampler >= 0 && sent.sampler.update(0)) glUniform1i(p.sampler, 0);
+    if (p.env_color >= 0 && sent.env_color.update(s.texture.units[0].env.color))
+        glUniform4fv(p.env_color, 1, s.texture.units[0].env.color.data());
+    if (p.material >= 0) apply_lighting(s, modelview, p, sent);
     else if (p.normal_matrix >= 0) {  // texgen without lighting still needs eye-space normals
         const std::array<float, 9> normal = fgl_normal_matrix(modelview);
-        glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, normal.data());
+        if (sent.normal_matrix.update(normal)) glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, normal.data());
     }
     return true;
 }
@@ -242,24 +321,189 @@ std::vector<uint32_t> fgl_triangulate(GLenum mode, int count, FglQuadSplit split
 
 namespace {
 
+// Draws count vertices of mode, already in the array buffer as the bound
+// attributes read them (vertex i at index i), with the program in force: ES's own
+// modes straight from the buffer, quads through the shared quad indices, quad
+// strips and polygons through indices made for the draw.
+void draw_uploaded(GLenum mode, int count, FglQuadSplit split, bool flat) {
+    if (mode == GL_QUADS) {
+        const int quads = count / 4;
+        if (quads == 0) return;
+        bind_quad_indices(quads, flat ? FglQuadSplit::last_vertex : split);  // flat: both triangles end on v3
+        glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr);
+        return;
+    }
+    if (mode != GL_QUAD_STRIP && mode != GL_POLYGON) {
+        glDrawArrays(mode, 0, GLsizei(count));
+        return;
+    }
+    GLenum es_mode;
+    const std::vector<uint32_t> indices = fgl_triangulate(mode, count, split, flat, &es_mode);
+    if (indices.empty()) return;
+    fgl_es_element_buffer(stream.index_buffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
+    glDrawElements(es_mode, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+}
+
 // Draws vertices in mode through ES with the state in force; culling is left off
 // for triangles that stand in for lines (GL never culls lines).
 void draw_es(GLenum mode, const std::vector<FglVertex>& vertices, FglQuadSplit split, bool lines_as_triangles) {
     if (vertices.empty()) return;
     const FglState& state = fgl_state_record();
     make_stream_objects();
-    apply_draw_state(state);
-    if (lines_as_triangles) glDisable(GL_CULL_FACE);
+    apply_draw_state(state, lines_as_triangles);
     if (!apply_program(state)) return;
-    GLenum es_mode;
-    const std::vector<uint32_t> indices = fgl_triangulate(mode, int(vertices.size()), split, state.server.lighting.shade_model == GL_FLAT, &es_mode);
-    if (indices.empty()) return;
-    glBindVertexArray(stream.vertex_array);
-    glBindBuffer(GL_ARRAY_BUFFER, stream.vertex_buffer);
+    bind_record_attributes();
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(FglVertex)), vertices.data(), GL_STREAM_DRAW);
+    draw_uploaded(mode, int(vertices.size()), split, state.server.lighting.shade_model == GL_FLAT);
+}
+
+// ---- Client arrays straight to ES ------------------------------------------------
+
+// Bytes of one component of a client array type ES reads as it stands; 0 for the
+// types it does not (doubles, 32-bit integers), which go through vertex records.
+int es_type_bytes(GLenum type) {
+    switch (type) {
+    case GL_FLOAT: return 4;
+    case GL_UNSIGNED_BYTE: case GL_BYTE: return 1;
+    case GL_UNSIGNED_SHORT: case GL_SHORT: return 2;
+    default: return 0;
+    }
+}
+
+// Bytes copied for the draw (reused from draw to draw).
+std::vector<unsigned char> staging;
+
+// Client arrays drawn as they lie in the caller's memory: the bytes of the
+// enabled arrays over vertices lo..hi (spans that overlap, as interleaved
+// arrays do, copied once) go into the stream buffer, and ES reads each array
+// with its own size, type and stride, which converts exactly as the vertex
+// records would (floats as they are; colours and normals of integer types
+// normalised); a disabled array reads the current value. order: count vertex
+// indices (lo..hi) in drawing order, null for lo, lo + 1, ... False, having
+// drawn nothing, when the arrays need the records' path (a type or stride ES
+// does not take, wide lines).
+bool draw_client_arrays(GLenum mode, int lo, int hi, const uint32_t* order, int count) {
+    const FglState& state = fgl_state_record();
+    const FglClientArrays& a = state.client.arrays;
+    const FglCurrent& c = state.server.current;
+    if ((mode == GL_LINES || mode == GL_LINE_STRIP || mode == GL_LINE_LOOP) &&
+        std::max(1.0f, std::round(state.server.line.width)) > 1)
+        return false;
+    struct Use {
+        const FglArray* array;
+        GLuint location;
+        GLint size;
+        bool normalized;
+        const unsigned char* begin;  // vertex lo's first byte
+        size_t stride, bytes;        // bytes from vertex lo to the end of vertex hi
+    };
+    Use uses[4];
+    int n_uses = 0;
+    auto use = [&](const FglArray& array, GLuint location, GLint size, bool normalized) {
+        const int component = es_type_bytes(array.type);
+        if (!component || !array.pointer) return false;
+        const size_t element = size_t(size) * size_t(component);
+        const size_t stride = array.stride ? size_t(array.stride) : element;
+        // ES wants strides up to 255 bytes (WebGL's bound) and offsets and strides
+        // in whole components.
+        if (stride > 255 || stride % size_t(component) != 0 ||
+            reinterpret_cast<uintptr_t>(array.pointer) % size_t(component) != 0)
+            return false;
+        const auto* begin = static_cast<const unsigned char*>(array.pointer) + size_t(lo) * stride;
+        uses[n_uses++] = {&array, location, size, normalized && array.type != GL_FLOAT, begin, stride,
+                          size_t(hi - lo) * stride + element};
+        return true;
+    };
+    if (!use(a.vertex, kAttribPosition, a.vertex.size, false)) return false;
+    if (a.color.enabled && !use(a.color, kAttribColor, a.color.size, true)) return false;
+    if (a.normal.enabled && !use(a.normal, kAttribNormal, 3, true)) return false;
+    if (a.tex_coord[0].enabled && !use(a.tex_coord[0], kAttribTex0, a.tex_coord[0].size, false)) return false;
+
+    // Spans in address order; one that overlaps or touches the one before joins it.
+    int by_address[4];
+    for (int i = 0; i < n_uses; ++i) by_address[i] = i;
+    for (int i = 1; i < n_uses; ++i)  // at most four: an insertion sort
+        for (int j = i; j > 0 && uses[by_address[j]].begin < uses[by_address[j - 1]].begin; --j)
+            std::swap(by_address[j], by_address[j - 1]);
+    size_t offsets[4];
+    size_t total = 0;
+    const unsigned char *span_begin = nullptr, *span_end = nullptr;
+    size_t span_offset = 0;
+    struct Copy { const unsigned char* from; size_t bytes, to; };
+    Copy copies[4];
+    int n_copies = 0;
+    for (int k = 0; k < n_uses; ++k) {
+        const Use& u = uses[by_address[k]];
+        if (span_begin && u.begin <= span_end) {
+            span_end = std::max(span_end, u.begin + u.bytes);
+            copies[n_copies - 1].bytes = size_t(span_end - span_begin);
+        } else {
+            total = (total + 3) & ~size_t(3);  // each span starts on a 4-byte boundary
+            span_begin = u.begin;
+            span_end = u.begin + u.bytes;
+            span_offset = total;
+            copies[n_copies++] = {span_begin, size_t(span_end - span_begin), span_offset};
+        }
+        offsets[by_address[k]] = span_offset + size_t(u.begin - span_begin);
+        total = span_offset + copies[n_copies - 1].bytes;
+    }
+    for (int i = 0; i < n_uses; ++i)
+        if (offsets[i] % size_t(es_type_bytes(uses[i].array->type)) != 0) return false;
+
+    make_stream_objects();
+    apply_draw_state(state, false);
+    if (!apply_program(state)) return true;
+    staging.resize(total);
+    for (int i = 0; i < n_copies; ++i) std::memcpy(staging.data() + copies[i].to, copies[i].from, copies[i].bytes);
+    fgl_es_vertex_array(stream.vertex_array);
+    fgl_es_array_buffer(stream.vertex_buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), staging.data(), GL_STREAM_DRAW);
+    bool bound[4] = {false, false, false, false};
+    for (int i = 0; i < n_uses; ++i) {
+        FglAttribSource source;
+        source.array = true;
+        source.size = uses[i].size;
+        source.type = uses[i].array->type;
+        source.normalized = uses[i].normalized;
+        source.stride = GLsizei(uses[i].stride);
+        source.offset = offsets[i];
+        fgl_es_attribute(uses[i].location, source);
+        bound[uses[i].location] = true;
+    }
+    auto constant = [&](GLuint location, const Vec4& value) {
+        if (bound[location]) return;
+        FglAttribSource source;
+        source.value = value;
+        fgl_es_attribute(location, source);
+    };
+    constant(kAttribColor, c.color);
+    constant(kAttribNormal, {c.normal[0], c.normal[1], c.normal[2], 1});
+    constant(kAttribTex0, c.tex_coord[0]);
+
+    const bool flat = state.server.lighting.shade_model == GL_FLAT;
+    if (!order) {
+        draw_uploaded(mode, count, FglQuadSplit::last_vertex, flat);
+        return true;
+    }
+    // Indexed: the drawing order through the primitive conversion, relative to lo.
+    GLenum es_mode = mode;
+    std::vector<uint32_t> indices;
+    if (mode == GL_QUADS || mode == GL_QUAD_STRIP || mode == GL_POLYGON) {
+        const std::vector<uint32_t> steps = fgl_triangulate(mode, count, FglQuadSplit::last_vertex, flat, &es_mode);
+        indices.reserve(steps.size());
+        for (uint32_t k : steps) indices.push_back(order[k] - uint32_t(lo));
+    } else {
+        indices.reserve(size_t(count));
+        for (int k = 0; k < count; ++k) indices.push_back(order[k] - uint32_t(lo));
+    }
+    if (indices.empty()) return true;
+    fgl_es_element_buffer(stream.index_buffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STREAM_DRAW);
     glDrawElements(es_mode, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+    return true;
 }
 
 // m's inverse (double precision internally); false when m is singular.
@@ -404,12 +648,14 @@ void fgl_draw_vertices(GLenum mode, const std::vector<FglVertex>& vertices, FglQ
 void fgl_release_gl_objects() {
     if (stream.vertex_array) {
         glDeleteVertexArrays(1, &stream.vertex_array);
-        glDeleteBuffers(1, &stream.vertex_buffer);
-        glDeleteBuffers(1, &stream.index_buffer);
+        const GLuint buffers[] = {stream.vertex_buffer, stream.index_buffer, stream.quads_first, stream.quads_last};
+        glDeleteBuffers(4, buffers);
     }
     stream = {};
+    uniforms_sent.clear();
     fgl_release_programs();
     fgl_forget_textures();
+    fgl_es_forget();
 }
 
 // ---- Immediate mode ----------------------------------------------------------------
@@ -489,6 +735,8 @@ void fgl_draw_arrays(GLenum mode, GLint first, GLsizei count) {
     if (first < 0 || count < 0) return fgl_set_error(GL_INVALID_VALUE);
     const FglState& s = fgl_state_record();
     if (!s.client.arrays.vertex.enabled || !s.client.arrays.vertex.pointer) return;  // GL draws nothing
+    if (count == 0) return;
+    if (!fgl_compiling() && draw_client_arrays(mode, first, first + count - 1, nullptr, count)) return;
     std::vector<FglVertex> vertices;
     vertices.reserve(size_t(count));
     for (GLsizei i = 0; i < count; ++i) vertices.push_back(array_vertex(s, first + i));
@@ -504,6 +752,18 @@ void fgl_draw_elements(GLenum mode, GLsizei count, GLenum type, const GLvoid* in
     if (count < 0) return fgl_set_error(GL_INVALID_VALUE);
     const FglState& s = fgl_state_record();
     if (!s.client.arrays.vertex.enabled || !s.client.arrays.vertex.pointer || !indices) return;
+    if (count == 0) return;
+    if (!fgl_compiling()) {
+        std::vector<uint32_t> order(static_cast<size_t>(count));
+        for (GLsizei i = 0; i < count; ++i) {
+            if (type == GL_UNSIGNED_BYTE) order[size_t(i)] = static_cast<const uint8_t*>(indices)[i];
+            else if (type == GL_UNSIGNED_SHORT) order[size_t(i)] = static_cast<const uint16_t*>(indices)[i];
+            else order[size_t(i)] = static_cast<const uint32_t*>(indices)[i];
+        }
+        const auto [lo, hi] = std::minmax_element(order.begin(), order.end());
+        // Within ES's reach (indices as ints): the arrays go to ES as they stand.
+        if (*hi <= uint32_t(INT32_MAX) && draw_client_arrays(mode, int(*lo), int(*hi), order.data(), count)) return;
+    }
     std::vector<FglVertex> vertices;
     vertices.reserve(size_t(count));
     for (GLsizei i = 0; i < count; ++i) {
@@ -523,8 +783,7 @@ void fgl_clear(GLbitfield mask) {
     FGL_RECORD_OR_RUN(fgl_clear(mask));
     const FglServer& s = fgl_state_record().server;
     apply_framebuffer_state(s);
-    glClearColor(s.color.clear_color[0], s.color.clear_color[1], s.color.clear_color[2], s.color.clear_color[3]);
-    glClearDepthf(float(s.depth.clear));
+    fgl_es_clear_values(s.color.clear_color, float(s.depth.clear));
     glClear(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixedgl/enums_gl1.h"
+#include "fixedgl/es_state.h"
 
 namespace {
 
@@ -286,7 +287,10 @@ const FglProgram& fgl_program_for(const FglShaderKey& key) {
 
 void fgl_release_programs() {
     for (const CachedProgram& c : programs)
-        if (c.program.program) glDeleteProgram(c.program.program);
+        if (c.program.program) {
+            glDeleteProgram(c.program.program);
+            fgl_es_program_deleted(c.program.program);
+        }
     programs.clear();
 }
 

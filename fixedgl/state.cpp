@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "fixedgl/enums_gl1.h"
+#include "fixedgl/es_state.h"
 #include "fixedgl/lists.h"
 #include "fixedgl/matrix.h"
 #include "fixedgl/state.h"
@@ -122,6 +123,7 @@ void fgl_reset(int width, int height) {
     state = make_default_state(width, height);
     state_made = true;
     fgl_forget_lists();  // a fresh context has none
+    fgl_es_forget();     // nor any setting the layer sent
 }
 
 // ---- Enables ------------------------------------------------------------------

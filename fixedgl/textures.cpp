@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "fixedgl/enums_gl1.h"
+#include "fixedgl/es_state.h"
 #include "fixedgl/lists.h"
 
 namespace {
@@ -46,8 +47,7 @@ GLuint active_texture(const FglState& s, GLenum target) {
 }
 
 void bind_active(const FglState& s, GLenum target = GL_TEXTURE_2D) {
-    glActiveTexture(GL_TEXTURE0 + GLenum(s.server.texture.active - GL_TEXTURE0_ARB));
-    glBindTexture(GL_TEXTURE_2D, active_texture(s, target));
+    fgl_es_bind_texture(int(s.server.texture.active - GL_TEXTURE0_ARB), active_texture(s, target));
 }
 
 }  // namespace
@@ -86,6 +86,7 @@ void fgl_delete_textures(GLsizei n, const GLuint* textures) {
         }
     }
     glDeleteTextures(n, textures);
+    for (GLsizei i = 0; i < n; ++i) fgl_es_texture_deleted(textures[i]);
 }
 
 void fgl_bind_texture(GLenum target, GLuint texture) {

@@ -144,6 +144,22 @@ struct PixelRect {
 // (-1 .. 1) and depth-tested as the caller has the test (never written): the frame's
 // nearer pixels keep their colour at full resolution. rects: caller's, read during the call.
 void end_sprite_buffer_in(const PixelRect* rects, int rect_count, float ndc_z);
+// The buffer kept to the part under rect (window pixels): begin_sprite_buffer, then a
+// scissor in the buffer round rect's texels and the two beyond each edge that the
+// composite's stretch reads, so sprites elsewhere cost no fill. The caller's scissor box
+// and test come back at end.
+[[nodiscard]] bool begin_sprite_buffer_under(float scale, const PixelRect& rect);
+// Keeps the frame's pixels under rect (window pixels, clipped to the viewport) at full
+// resolution in a texture of its own (grown as needed, kept for the run), replacing the
+// previous copy: the frame as it was for end_sprite_buffer_over_copy.
+void copy_frame_under(const PixelRect& rect);
+// end_sprite_buffer_in over rects (may be null), and over restored (rectangles inside the
+// copy, not overlapping each other) the copied frame first, texel for pixel, then the
+// buffer: where the test at ndc_z passes there, the pixel becomes the buffer over the
+// frame as it was at the copy, whatever was composited there since; where it fails the
+// pixel keeps its colour. Depth is tested, never written.
+void end_sprite_buffer_over_copy(const PixelRect* rects, int rect_count, const PixelRect* restored,
+                                 int restored_count, float ndc_z);
 
 // ---- The picture rectangle -----------------------------------------------------------------
 // The show's screen units (screen_width x screen_height) fill a 4:3 rectangle of window

@@ -2,6 +2,8 @@
 // the viewport's size, then blended over the frame in one textured quad. The buffer
 // holds premultiplied colour and coverage: alpha-blended sprites add their coverage,
 // additive ones none, so one composite (ONE, ONE_MINUS_SRC_ALPHA) gives back both.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -28,6 +30,19 @@ SpriteBuffer* current = nullptr;  // the target of the open begin
 GLint outer_framebuffer = 0;
 GLint outer_viewport[4] = {};
 GLint outer_blend[2] = {GL_ONE, GL_ZERO};  // the caller's blend factors, put back by end
+bool restricted = false;                   // begin_sprite_buffer_under set the buffer's scissor
+GLint outer_scissor[4] = {};               // the caller's scissor box and test, put back by end
+GLboolean outer_scissor_on = GL_FALSE;
+
+// The frame's pixels under one window rectangle at full resolution, for the composite
+// over them (end_sprite_buffer_over_copy); the texture grows to the largest copy and is
+// kept for the run.
+struct FrameCopy {
+    GLuint texture = 0;
+    int texture_width = 0, texture_height = 0;
+    PixelRect rect{0, 0, 0, 0};  // window pixels copied; empty before the first copy
+};
+FrameCopy frame_copy;
 
 int power_of_two_at_least(int n) {
     int p = 1;
@@ -162,7 +177,8 @@ namespace {
 
 // Blends the buffer over the given window rectangles (all of the viewport when rects is
 // null), at normalised depth ndc_z, depth-tested as the caller has it when depth_tested.
-void composite(const PixelRect* rects, int rect_count, bool depth_tested, float ndc_z) {
+void composite(const PixelRect* rects, int rect_count, bool depth_tested, float ndc_z,
+               const PixelRect* restored = nullptr, int restored_count = 0) {
     if (!active) return;
     active = false;
     GLint bound = 0;
@@ -175,6 +191,11 @@ void composite(const PixelRect* rects, int rect_count, bool depth_tested, float 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(outer_framebuffer));
     glViewport(outer_viewport[0], outer_viewport[1], outer_viewport[2], outer_viewport[3]);
     glBlendFunc(GLenum(outer_blend[0]), GLenum(outer_blend[1]));
+    if (restricted) {
+        glScissor(outer_scissor[0], outer_scissor[1], outer_scissor[2], outer_scissor[3]);
+        if (!outer_scissor_on) glDisable(GL_SCISSOR_TEST);
+        restricted = false;
+    }
 
     // The composite: the buffer stretched over the viewport, premultiplied over the frame.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -209,23 +230,42 @@ void composite(const PixelRect* rects, int rect_count, bool depth_tested, float 
     const float vx = float(outer_viewport[0]), vy = float(outer_viewport[1]);
     const float vw = float(outer_viewport[2]), vh = float(outer_viewport[3]);
     const PixelRect whole{outer_viewport[0], outer_viewport[1], outer_viewport[2], outer_viewport[3]};
-    if (!rects) rects = &whole, rect_count = 1;
-    glBegin(GL_QUADS);
-    for (int i = 0; i < rect_count; ++i) {
-        const PixelRect& r = rects[i];
-        if (r.width <= 0 || r.height <= 0) continue;
-        const float x0 = (float(r.x) - vx) / vw, x1 = (float(r.x + r.width) - vx) / vw;
-        const float y0 = (float(r.y) - vy) / vh, y1 = (float(r.y + r.height) - vy) / vh;
-        glTexCoord2f(x0 * s, y0 * u);
-        glVertex3f(x0 * 2.0f - 1.0f, y0 * 2.0f - 1.0f, ndc_z);
-        glTexCoord2f(x1 * s, y0 * u);
-        glVertex3f(x1 * 2.0f - 1.0f, y0 * 2.0f - 1.0f, ndc_z);
-        glTexCoord2f(x1 * s, y1 * u);
-        glVertex3f(x1 * 2.0f - 1.0f, y1 * 2.0f - 1.0f, ndc_z);
-        glTexCoord2f(x0 * s, y1 * u);
-        glVertex3f(x0 * 2.0f - 1.0f, y1 * 2.0f - 1.0f, ndc_z);
+    if (!rects && !restored) rects = &whole, rect_count = 1;
+    // One quad per rectangle; texture coordinates: window pixel (x, y) maps to
+    // ((x - tx) * ts, (y - ty) * tu).
+    auto quads = [&](const PixelRect* list, int count, float tx, float ty, float ts, float tu) {
+        glBegin(GL_QUADS);
+        for (int i = 0; i < count; ++i) {
+            const PixelRect& r = list[i];
+            if (r.width <= 0 || r.height <= 0) continue;
+            const float x0 = (float(r.x) - vx) / vw, x1 = (float(r.x + r.width) - vx) / vw;
+            const float y0 = (float(r.y) - vy) / vh, y1 = (float(r.y + r.height) - vy) / vh;
+            const float s0 = (float(r.x) - tx) * ts, s1 = (float(r.x + r.width) - tx) * ts;
+            const float t0 = (float(r.y) - ty) * tu, t1 = (float(r.y + r.height) - ty) * tu;
+            glTexCoord2f(s0, t0);
+            glVertex3f(x0 * 2.0f - 1.0f, y0 * 2.0f - 1.0f, ndc_z);
+            glTexCoord2f(s1, t0);
+            glVertex3f(x1 * 2.0f - 1.0f, y0 * 2.0f - 1.0f, ndc_z);
+            glTexCoord2f(s1, t1);
+            glVertex3f(x1 * 2.0f - 1.0f, y1 * 2.0f - 1.0f, ndc_z);
+            glTexCoord2f(s0, t1);
+            glVertex3f(x0 * 2.0f - 1.0f, y1 * 2.0f - 1.0f, ndc_z);
+        }
+        glEnd();
+    };
+    const float buffer_ts = s / vw, buffer_tu = u / vh;
+    if (restored && restored_count > 0 && frame_copy.rect.width > 0 && frame_copy.rect.height > 0) {
+        // The copied frame first, texel for pixel and unblended, at the same plane and
+        // under the same test as the buffer that follows it.
+        glDisable(GL_BLEND);
+        glBindTexture(GL_TEXTURE_2D, frame_copy.texture);
+        quads(restored, restored_count, float(frame_copy.rect.x), float(frame_copy.rect.y),
+              1.0f / float(frame_copy.texture_width), 1.0f / float(frame_copy.texture_height));
+        glEnable(GL_BLEND);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        quads(restored, restored_count, vx, vy, buffer_ts, buffer_tu);
     }
-    glEnd();
+    if (rects) quads(rects, rect_count, vx, vy, buffer_ts, buffer_tu);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -241,4 +281,58 @@ void end_sprite_buffer() { composite(nullptr, 0, false, 0.0f); }
 
 void end_sprite_buffer_in(const PixelRect* rects, int rect_count, float ndc_z) {
     composite(rects, rect_count, true, ndc_z);
+}
+
+bool begin_sprite_buffer_under(float scale, const PixelRect& rect) {
+    GLint scissor[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const GLboolean scissor_on = glIsEnabled(GL_SCISSOR_TEST);
+    if (!begin_sprite_buffer(scale)) return false;
+    std::memcpy(outer_scissor, scissor, sizeof outer_scissor);
+    outer_scissor_on = scissor_on;
+    // The buffer's texels under rect and the two beyond each edge that the bilinear
+    // stretch of the composite reads there.
+    const float sx = float(current->width) / float(outer_viewport[2]);
+    const float sy = float(current->height) / float(outer_viewport[3]);
+    const int x0 = std::max(0, int(std::floor(float(rect.x - outer_viewport[0]) * sx)) - 2);
+    const int y0 = std::max(0, int(std::floor(float(rect.y - outer_viewport[1]) * sy)) - 2);
+    const int x1 = std::min(current->width, int(std::ceil(float(rect.x + rect.width - outer_viewport[0]) * sx)) + 2);
+    const int y1 = std::min(current->height, int(std::ceil(float(rect.y + rect.height - outer_viewport[1]) * sy)) + 2);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    glEnable(GL_SCISSOR_TEST);
+    restricted = true;
+    return true;
+}
+
+void copy_frame_under(const PixelRect& rect) {
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const int x0 = std::max(rect.x, vp[0]), y0 = std::max(rect.y, vp[1]);
+    const int x1 = std::min(rect.x + rect.width, vp[0] + vp[2]), y1 = std::min(rect.y + rect.height, vp[1] + vp[3]);
+    frame_copy.rect = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (frame_copy.rect.width == 0 || frame_copy.rect.height == 0) return;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (frame_copy.rect.width > frame_copy.texture_width || frame_copy.rect.height > frame_copy.texture_height) {
+        // Grown to hold this copy (and the larger of the earlier ones each way).
+        const bool npot = gl_has_extension("GL_ARB_texture_non_power_of_two");
+        const int w = std::max(frame_copy.texture_width, frame_copy.rect.width);
+        const int h = std::max(frame_copy.texture_height, frame_copy.rect.height);
+        frame_copy.texture_width = npot ? w : power_of_two_at_least(w);
+        frame_copy.texture_height = npot ? h : power_of_two_at_least(h);
+        if (!frame_copy.texture) glGenTextures(1, &frame_copy.texture);
+        glBindTexture(GL_TEXTURE_2D, frame_copy.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, frame_copy.texture_width, frame_copy.texture_height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
+    }
+    glBindTexture(GL_TEXTURE_2D, frame_copy.texture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame_copy.rect.x, frame_copy.rect.y, frame_copy.rect.width,
+                        frame_copy.rect.height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+}
+
+void end_sprite_buffer_over_copy(const PixelRect* rects, int rect_count, const PixelRect* restored,
+                                 int restored_count, float ndc_z) {
+    composite(rects, rects ? rect_count : 0, true, ndc_z, restored, restored_count);
 }

@@ -15,6 +15,7 @@
 #include "host/show.h"
 #include "platform/output.h"
 #include "platform/platform.h"
+#include "platform/stop.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ void timer_lap() {
 double timer_last_lap() { return timer.last_lap; }
 
 bool headless() { return options.mode != RunMode::interactive; }
+// --bench --windowed (or --fullscreen): the virtual clock of the benchmark, in a real window.
+bool bench_in_window() { return options.mode == RunMode::bench && options.fullscreen >= 0; }
+bool window_open = false;   // start-up failures close it, which restores a switched display mode
 
 // Frames of the pause between loading and playback at fps frames a second.
 int pause_frames(int fps) { return (pause_ms * fps + 500) / 1000; }
@@ -163,6 +167,8 @@ bool ask_fullscreen() {
 
 int startup_failed(const char* what) {
     fprintf(stderr, "xmasdemo: start-up failed: %s\n", what);
+    if (window_open) platform_close_window();
+    window_open = false;
     return 1;
 }
 
@@ -266,7 +272,7 @@ void run_loading_phase(const LoaderTable& loader) {
         if (visible) {
             glColor4f(1, 1, 1, 1);
             draw_quad(0, 200, bar_width, 280);
-            if (!gentle_mode())
+            if (!gentle_mode() && !platform_warned_before_start())
                 for (int i = 0; i < 2; ++i)
                     draw_loading_line(flash_warning_top + flash_warning_pitch * float(i), flash_warning[i]);
             if (silent_told) draw_loading_line(no_sound_notice_top, no_sound_notice);
@@ -291,7 +297,8 @@ void run_loading_phase(const LoaderTable& loader) {
 // the pause: 5 s (a capture carries all of it), or in an interactive run until a key
 // or a click; then one black frame, which the pause keeps. Song time starts after it.
 void show_warning_card() {
-    if (gentle_mode() || (options.mode != RunMode::interactive && options.mode != RunMode::capture)) return;
+    if (gentle_mode() || platform_warned_before_start()) return;
+    if (options.mode != RunMode::interactive && options.mode != RunMode::capture) return;
     const uint64_t presses = platform_input_presses();
     const uint64_t start = platform_counter();
     const uint64_t length = platform_counter_frequency() * warning_card_ms / 1000;
@@ -445,7 +452,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     int exit_code = 0;
     if (!parse_options(argc, argv, &options, &exit_code)) return exit_code;
     // What cannot work is refused before anything runs: no window, sound or rendering.
-    if (!headless() && !platform_display_available()) {
+    if ((!headless() || bench_in_window()) && !platform_display_available()) {
         fprintf(stderr, "xmasdemo: no display: run with --capture FILE.mp4 to render the show to a video\n");
         return 1;
     }
@@ -475,18 +482,24 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
         fflush(stdout);   // before the progress lines on stderr, also into a pipe
     }
     if (headless()) {
-        platform_set_headless(true);
+        platform_set_headless(!bench_in_window());
         platform_use_virtual_clock(virtual_ticks_per_second);
         audio_use_virtual_clock(true);
     }
 
     // Start-up, in this order; any failure ends the program at once.
     const bool fullscreen = options.fullscreen >= 0 ? options.fullscreen == 1 : !headless() && ask_fullscreen();
-    // Headless runs draw frames of the size asked for; a window opens at the show's size.
-    const int window_width = headless() ? options.width : screen_width;
-    const int window_height = headless() ? options.height : screen_height;
+    // Headless runs draw frames of the size asked for; a window (a windowed benchmark's too)
+    // opens at the show's size.
+    const bool windowless = headless() && !bench_in_window();
+    const int window_width = windowless ? options.width : screen_width;
+    const int window_height = windowless ? options.height : screen_height;
+    platform_use_mode_switch(options.mode_switch);
     if (!platform_open_window(window_width, window_height, fullscreen, window_title))
         return startup_failed("no window or no OpenGL context");
+    window_open = true;
+    // SIGINT and SIGTERM end a shown run as Escape does (a capture catches them itself).
+    if (!headless() || bench_in_window()) platform_catch_stop_requests(request_quit);
     platform_set_quit_handler(request_quit);
     platform_set_pause_handler(on_pause_key);
     glEnable(GL_DEPTH_TEST);
@@ -530,6 +543,7 @@ int demo_main(int argc, char** argv, const ShowContent& show) {
     music_shutdown();
     arena_release();
     platform_close_window();
+    window_open = false;
     const bool captured = capture_finish(complete);
     if (options.mode == RunMode::bench) printf("peak resident memory %.0f MB\n", platform_peak_resident_mb());
     return run_failed() || !captured ? 1 : 0;

@@ -12,15 +12,17 @@
 namespace {
 
 const char* usage_text =
-    "usage: xmasdemo [--windowed | --fullscreen] [--gentle] [--verbose]\n"
+    "usage: xmasdemo [--windowed | --fullscreen | --mode-switch] [--render-size WxH|native]\n"
+    "                [--gentle] [--verbose]\n"
     "       xmasdemo --capture FILE.mp4 [--size WxH] [--gentle] [--fps N] [--name-seed N]\n"
     "       xmasdemo --shots DIR --at ORDER/ROW[,ORDER/ROW...] [--size WxH] [--gentle] [--fps N] [--name-seed N]\n"
-    "       xmasdemo --bench [--size WxH] [--render-size WxH|native] [--fps N]\n"
+    "       xmasdemo --bench [--windowed | --fullscreen] [--size WxH] [--render-size WxH|native] [--fps N]\n"
     "       xmasdemo --list-scenes [--gentle] [--fps N]\n"
     "\n"
     "With no option the demo asks whether to run full screen and plays in a window;\n"
-    "Escape or closing the window ends it; Space pauses and resumes it. Without a\n"
-    "sound device it plays silently, on time.\n"
+    "Escape or closing the window ends it; Space pauses and resumes it; F11,\n"
+    "Alt+Enter or F switch between the window and full screen. Without a sound\n"
+    "device it plays silently, on time.\n"
     "\n"
     "PHOTOSENSITIVITY WARNING: this show has fast flashing patterns that can trigger\n"
     "seizures in people with photosensitive epilepsy: the ring tunnel, the sliding\n"
@@ -28,7 +30,10 @@ const char* usage_text =
     "A card says so before the show (5 s; a key or a click goes on). For a calmer\n"
     "show, below the flash threshold everywhere, run xmasdemo --gentle.\n"
     "\n"
-    "  --windowed, --fullscreen  skip the question\n"
+    "  --windowed, --fullscreen  skip the question; full screen covers the display\n"
+    "                   at its own resolution, without changing its mode\n"
+    "  --mode-switch    full screen by switching the display to 640 x 480 (restored\n"
+    "                   on every way out)\n"
     "  --gentle         the calmer show, without the card: an afterimage softens the\n"
     "                   ring tunnel, the sliding launcher, the rocket silo, the spinning\n"
     "                   ornaments and the streaming snowfields (and lightly the button\n"
@@ -43,7 +48,9 @@ const char* usage_text =
     "                   frame n of the loading phase\n"
     "  --at LIST        comma-separated positions for --shots\n"
     "  --bench          play the show without a display as fast as it renders and print\n"
-    "                   each scene's frame count and mean and worst render time\n"
+    "                   each scene's frame count and mean and worst render time; with\n"
+    "                   --windowed (or --fullscreen) in a real window, with real\n"
+    "                   swaps, on the same virtual clock\n"
     "  --list-scenes    print the timeline, tab-separated: each scene's index, name,\n"
     "                   start (order/row, song position, seconds of song), layers,\n"
     "                   loader steps, curves and afterimage; before it the frame rate\n"
@@ -148,6 +155,9 @@ bool parse_options(int argc, char** argv, DemoOptions* options, int* exit_code) 
             options->fullscreen = 0;
         } else if (!strcmp(a, "--fullscreen")) {
             options->fullscreen = 1;
+        } else if (!strcmp(a, "--mode-switch")) {
+            options->fullscreen = 1;
+            options->mode_switch = true;
         } else if (!strcmp(a, "--gentle")) {
             options->gentle = true;
         } else if (!strcmp(a, "--verbose")) {

@@ -19,6 +19,7 @@ struct ShotRequest {
 struct DemoOptions {
     RunMode mode = RunMode::interactive;
     int fullscreen = -1;             // -1 ask, 0 windowed, 1 full screen
+    bool mode_switch = false;        // full screen by switching the display to 640 x 480
     std::string output;              // capture: video file; shots: directory
     std::vector<ShotRequest> shots;  // sorted: loading frames first, then by position
     int fps = 60;                    // frames per second of the virtual clock

@@ -31,13 +31,15 @@ std::vector<int16_t> chunk;       // frames on their way to the worklet
 
 uint64_t now_us() { return uint64_t(emscripten_get_now() * 1000.0); }
 
-// Shows "click to start" on the page, waits for the gesture, then starts an
+// Unless the visitor has already clicked or pressed a key on the page (its Play
+// button), shows "click to start" and waits for the gesture; then starts an
 // AudioContext at rate with the worklet; false (and the page told why) when
 // there is no sound to be had.
 EM_ASYNC_JS(int, start_device_after_gesture, (uint32_t rate), {
-    if (Module.onDemoState) Module.onDemoState("click to start");
-    Module.demoAwaitingGesture = true;
-    await new Promise(function(resume) {
+    var active = navigator.userActivation && navigator.userActivation.hasBeenActive;
+    if (!active && Module.onDemoState) Module.onDemoState("click to start");
+    Module.demoAwaitingGesture = !active;
+    if (!active) await new Promise(function(resume) {
         function go() {
             window.removeEventListener("click", go);
             window.removeEventListener("keydown", go);
@@ -95,6 +97,7 @@ EM_ASYNC_JS(int, start_device_after_gesture, (uint32_t rate), {
 // loop stands still in a hidden page) and tells the program; shown tells it again.
 EM_JS(void, watch_visibility, (), {
     document.addEventListener("visibilitychange", function() {
+        if (Module.demoClosed) return;
         if (document.hidden && Module.demoAudio) Module.demoAudio.context.suspend();
         Module._audio_web_set_hidden(document.hidden ? 1 : 0);
     });
@@ -208,7 +211,9 @@ void audio_start_loop(const int16_t* ring, uint32_t frames) {
     if (!is_open) return;
     if (!audio_virtual_clock() && !tried_device) {
         tried_device = true;
-        device_started = start_device_after_gesture(clock_rate()) != 0;
+        // Escape during the loading phase: no show follows, so no sound is started.
+        const bool stopping = EM_ASM_INT({ return Module.demoQuitting ? 1 : 0; }) != 0;
+        device_started = !stopping && start_device_after_gesture(clock_rate()) != 0;
         if (!device_started) clock_open(clock_rate(), ClockSource::silent, "no Web Audio in this page");
         watch_visibility();
     }

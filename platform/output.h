@@ -1,6 +1,6 @@
 // Output services of headless runs: PNG pictures, the video encoder's child
 // process, checks of where output goes, and whether the error stream is a
-// terminal. Main thread only.
+// terminal. Main thread only, but for platform_write_child (below).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,8 @@ struct ChildProcess {
 // process. 0 when started, otherwise the errno value saying why not.
 [[nodiscard]] int platform_spawn(const std::vector<std::string>& args, bool pipe_input, ChildProcess* child);
 // Writes all of data to the child's input; false once the child no longer reads.
+// May run on another thread than the one that started the child, as long as no
+// other call on the child runs meanwhile.
 [[nodiscard]] bool platform_write_child(const ChildProcess& child, const uint8_t* data, size_t size);
 // Closes the child's input, so that it sees the end of its data.
 void platform_close_child_input(ChildProcess* child);

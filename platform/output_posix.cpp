@@ -75,6 +75,12 @@ int platform_spawn(const std::vector<std::string>& args, bool pipe_input, ChildP
     if (pipe_input) {
         close(fds[0]);
         if (err != 0) close(fds[1]); else child->input = fds[1];
+#ifdef F_SETPIPE_SZ
+        // A whole video frame fits in the pipe (1 MiB, the unprivileged limit),
+        // so that a write seldom waits for the child to read. Refused: the
+        // default size only costs time.
+        if (err == 0) (void)fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+#endif
     }
     if (err != 0) return err;
     child->id = pid;

@@ -27,14 +27,28 @@ MessageBoxResult platform_ask_yes_no(const char* text, const char* caption);
 MessageBoxResult platform_show_ok(const char* text, const char* caption);
 
 // Opens the single window with an RGBA double-buffered GL 1.x compatibility
-// context (at least 16 depth bits) and a width x height client area, and makes
-// the context current. Full screen is tried only when asked and falls back to
-// windowed silently. Returns false (after printing a one-line reason on stderr)
-// when no window or no context can be made.
+// context (at least 16 depth bits) and a width x height client area in the
+// desktop's own units (a scaled HiDPI desktop shows it at its scale; the drawable
+// has the real pixels), resizable and maximisable, and makes the context current.
+// Full screen is a borderless window covering the display the window is on, at
+// that display's own resolution, with the cursor hidden; or, after
+// platform_use_mode_switch(true), the display switched to width x height. When
+// either cannot be made the run goes on in the window (or in the borderless
+// full screen) and says so on stderr. Returns false (after printing a one-line
+// reason on stderr) when no window or no context can be made.
 [[nodiscard]] bool platform_open_window(int width, int height, bool want_fullscreen, const char* title);
-bool platform_is_fullscreen();            // true only when the display really switched
-// Size of the window's drawable in real pixels now (after resizes and a HiDPI scale);
-// 0 x 0 while the window is minimised or closed. Headless: the size it was opened at.
+// Full screen by an exclusive switch of the display to the window's size instead
+// of the borderless window; call before platform_open_window. Every way out of
+// the window (platform_close_window, or leaving full screen) restores the mode.
+void platform_use_mode_switch(bool on);
+bool platform_is_fullscreen();            // true while the window covers its display
+// Switches between the window and full screen (F11, Alt+Enter and F in the window
+// do the same inside platform_pump_events); false, with a line on stderr, when it
+// cannot. Not in the page, where the browser's full screen follows the F key.
+bool platform_set_fullscreen(bool on);
+// Size of the window's drawable in real pixels now (after resizes, full screen
+// and a HiDPI scale); 0 x 0 while the window is minimised or closed. Headless:
+// the size it was opened at.
 void platform_drawable_size(int* width, int* height);
 double platform_refresh_rate();           // Hz of the window's display; 0 when unknown
 void platform_swap_buffers();             // presents the back buffer; headless runs also finish the frame there
@@ -43,14 +57,19 @@ void platform_close_window();             // destroys context and window, restor
 void* platform_gl_proc_address(const char* name);  // driver entry point or null
 
 // Drains all pending events; Escape key-down and window close raise the quit
-// callback installed here (called on the main thread inside this function).
+// callback installed here (called on the main thread inside this function);
+// F11, Alt+Enter and F switch between the window and full screen.
 void platform_pump_events();
 void platform_set_quit_handler(void (*on_quit)());
 // Space key-down (not its auto-repeat) raises this one, in the same way.
 void platform_set_pause_handler(void (*on_pause)());
-// Key presses (any key but Escape, repeats not counted) and mouse-button presses that
-// platform_pump_events has seen so far in the window; 0 in headless runs.
+// Key presses (any key but Escape and the full-screen keys, repeats not counted)
+// and mouse-button presses that platform_pump_events has seen so far in the
+// window; 0 in headless runs.
 [[nodiscard]] uint64_t platform_input_presses();
+// True when what surrounds the window (a web page) has already shown the
+// photosensitivity warning and the viewer chose to play: no warning of the program's own.
+[[nodiscard]] bool platform_warned_before_start();
 
 // High-resolution counter: ticks and ticks per second. On the virtual clock the
 // counter only moves through platform_set_virtual_counter and the sleep below.

@@ -1,8 +1,11 @@
-// Platform layer in a web page (emscripten): a 640 x 480 canvas with a WebGL 2
+// Platform layer in a web page (emscripten): the page's canvas with a WebGL 2
 // context (OpenGL ES 3.0, which the GL layer draws with), keyboard and click
 // events, performance.now() for the counter. The program runs under Asyncify:
 // a buffer swap hands the frame to the browser and resumes at the next
 // animation frame, so the loops above this layer stay as they are natively.
+// The page (index.html) lays the canvas out at 4:3 and owns full screen (F);
+// the drawing buffer is 640 x 480 on software WebGL, scaled by the page, and
+// the canvas's size in device pixels on a real GPU, following resizes.
 #include "platform/platform.h"
 #include "platform/layer_procs.h"
 
@@ -39,6 +42,8 @@ uint64_t input_presses = 0;   // keys but Escape and mouse buttons seen on the p
 // Resumes when the browser next paints: one step of the show per animation frame.
 // A hidden page shows nothing: the step waits until the page is shown again.
 // Module.demoFrames counts the frames presented (the page's tests read it).
+// A new drawing-buffer size wanted by the page's layout is taken on here, before
+// the next frame is drawn (a resize clears the buffer).
 EM_ASYNC_JS(void, wait_for_animation_frame, (), {
     Module.demoFrames = (Module.demoFrames || 0) + 1;
     await new Promise(function(resume) { requestAnimationFrame(function() { resume(); }); });
@@ -46,6 +51,54 @@ EM_ASYNC_JS(void, wait_for_animation_frame, (), {
         await new Promise(function(resume) {
             document.addEventListener("visibilitychange", resume, { once: true });
         });
+    var want = Module.demoBufferSize, canvas = Module.canvas;
+    if (want && canvas && (canvas.width != want[0] || canvas.height != want[1])) {
+        canvas.width = want[0];
+        canvas.height = want[1];
+    }
+});
+
+// Chooses the drawing buffer's size: 640 x 480 scaled by the page on software
+// WebGL (its fill cost grows with the pixels), the canvas's size in device pixels
+// on a real GPU, watched for resizes. Module.demoRenderSize ("native" or "WxH",
+// a page parameter) forces either.
+EM_JS(void, choose_buffer_size, (int width, int height), {
+    var canvas = Module.canvas;
+    var gl = canvas.getContext("webgl2");
+    var info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+    var renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+    var forced = Module.demoRenderSize || "";
+    var fixed = /^([0-9]+)x([0-9]+)$/.exec(forced);
+    Module.demoRenderer = renderer;
+    if (fixed) {
+        Module.demoBufferSize = [+fixed[1], +fixed[2]];
+        return;
+    }
+    if (forced != "native" && /swiftshader|llvmpipe|softpipe|software/i.test(renderer)) {
+        Module.demoBufferSize = [width, height];
+        return;
+    }
+    function follow() {
+        var box = canvas.getBoundingClientRect(), ratio = window.devicePixelRatio || 1;
+        var w = Math.round(box.width * ratio), h = Math.round(box.height * ratio);
+        if (w > 0 && h > 0) Module.demoBufferSize = [w, h];
+    }
+    follow();
+    if (typeof ResizeObserver != "undefined") {
+        Module.demoResizeObserver = new ResizeObserver(follow);
+        Module.demoResizeObserver.observe(canvas);
+    }
+    window.addEventListener("resize", follow);
+    Module.demoUnfollow = function() {
+        window.removeEventListener("resize", follow);
+        if (Module.demoResizeObserver) Module.demoResizeObserver.disconnect();
+    };
+});
+
+// The page's listeners of this run end with it: a later run is a new instance.
+EM_JS(void, forget_page_listeners, (), {
+    Module.demoClosed = true;
+    if (Module.demoUnfollow) Module.demoUnfollow();
 });
 
 // The page's clock stops while the page is hidden, so that the show goes on from
@@ -54,6 +107,7 @@ EM_ASYNC_JS(void, wait_for_animation_frame, (), {
 EM_JS(void, watch_hidden_time, (), {
     Module.demoHidden = { total: 0, since: document.hidden ? performance.now() : -1 };
     document.addEventListener("visibilitychange", function() {
+        if (Module.demoClosed) return;
         var h = Module.demoHidden, now = performance.now();
         if (document.hidden && h.since < 0) h.since = now;
         if (!document.hidden && h.since >= 0) {
@@ -91,6 +145,7 @@ EM_JS(void, tell_page_state, (const char* state), {
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
     if (!strcmp(event->key, "Escape")) {
         platform.quit_pending = true;
+        EM_ASM({ Module.demoQuitting = true; });  // the sound need not start (audio_web.cpp)
         return EM_TRUE;
     }
     if (!event->repeat) ++input_presses;
@@ -100,17 +155,7 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* event, void*) {
         if (!event->repeat && !starts_sound) ++platform.pause_pending;
         return EM_TRUE;  // the page does not scroll
     }
-    if (!strcmp(event->key, "f") || !strcmp(event->key, "F")) {
-        // Browsers allow full screen only inside a user's event: deferred into this one.
-        EmscriptenFullscreenStrategy strategy{};
-        strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_ASPECT;
-        strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
-        strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_DEFAULT;
-        platform.fullscreen =
-            emscripten_request_fullscreen_strategy(canvas_target, EM_TRUE, &strategy) >= 0;
-        return EM_TRUE;
-    }
-    return EM_FALSE;
+    return EM_FALSE;  // F (full screen) is the page's
 }
 
 EM_BOOL on_mouse_down(int, const EmscriptenMouseEvent*, void*) {
@@ -129,6 +174,9 @@ void platform_set_headless(bool headless) { platform.headless = headless; }
 bool platform_is_headless() { return platform.headless; }
 bool platform_display_available() { return true; }  // the page is the display
 
+// The page's own warning, when it started the show from its buttons.
+bool platform_warned_before_start() { return EM_ASM_INT({ return Module.demoWarned ? 1 : 0; }) != 0; }
+
 // The page asks nothing: full screen is offered by the F key instead of a box.
 MessageBoxResult platform_ask_yes_no(const char*, const char*) { return MessageBoxResult::no; }
 
@@ -137,8 +185,10 @@ MessageBoxResult platform_show_ok(const char* text, const char* caption) {
     return MessageBoxResult::ok;
 }
 
+void platform_use_mode_switch(bool) {}  // the page has no display modes
 bool platform_open_window(int width, int height, bool, const char*) {
     emscripten_set_canvas_element_size(canvas_target, width, height);
+    platform.fullscreen = EM_ASM_INT({ return document.fullscreenElement ? 1 : 0; }) != 0;
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;     // WebGL 2 = OpenGL ES 3.0
@@ -165,6 +215,7 @@ bool platform_open_window(int width, int height, bool, const char*) {
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE,
                                              on_fullscreen_change);
     glViewport(0, 0, width, height);
+    choose_buffer_size(width, height);
     watch_hidden_time();
     // The frame pacing waits for one frame period after each animation frame: a
     // period 2% short of the measured one never makes it miss the next frame.
@@ -195,7 +246,7 @@ void platform_close_window() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_mousedown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-    if (platform.fullscreen) emscripten_exit_fullscreen();
+    forget_page_listeners();   // full screen stays the page's: its ending screen shows there
     emscripten_webgl_destroy_context(platform.gl_context);
     platform.gl_context = 0;
     tell_page_state("ended");

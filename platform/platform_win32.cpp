@@ -1,6 +1,7 @@
-// Platform layer on Win32 and WGL: one window of a registered class, an OpenGL
-// 1.x context through the pixel format, full screen by a display-mode change,
-// message boxes, the performance counter and time-critical threads.
+// Platform layer on Win32 and WGL: one resizable window of a registered class
+// (DPI-aware), an OpenGL 1.x context through the pixel format, full screen as a
+// popup covering the monitor (or by a display-mode change), message boxes, the
+// performance counter and time-critical threads.
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -21,7 +22,11 @@ struct PlatformState {
     HDC device_context = nullptr;          // the window's own DC, kept while it is open
     HGLRC gl_context = nullptr;            // current on the main thread while open
     bool class_registered = false;
-    bool fullscreen = false;               // true only when the display really switched
+    bool fullscreen = false;               // the window covers its monitor now
+    bool use_mode_switch = false;          // full screen switches the display to the window's size
+    bool mode_switched = false;            // the display runs at the window's size now
+    int width = 0, height = 0;             // the client size asked for, desktop units (96 dpi)
+    WINDOWPLACEMENT placement{};           // the window's place before full screen
     bool headless = false;                 // no boxes, never full screen, never waits for vblank
     void (*on_quit)() = nullptr;           // raised by Escape and window close
     void (*on_pause)() = nullptr;          // raised by Space
@@ -51,17 +56,48 @@ void raise_quit() {
     if (platform.on_quit) platform.on_quit();
 }
 
+void toggle_fullscreen() { platform_set_fullscreen(!platform.fullscreen); }
+
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    // Bit 30 of lparam: the key was already down (auto-repeat); bit 29: Alt is held.
+    const bool first_press = (lparam & (1 << 30)) == 0;
     switch (message) {
     case WM_KEYDOWN:
         if (wparam == VK_ESCAPE) raise_quit();
-        else if (!(lparam & (1 << 30))) ++input_presses;
-        // Bit 30 of lparam: the key was already down (auto-repeat).
-        if (wparam == VK_SPACE && (lparam & (1 << 30)) == 0 && platform.on_pause) platform.on_pause();
+        else if (wparam == VK_F11 || wparam == 'F') {
+            if (first_press) toggle_fullscreen();
+            return 0;
+        } else if (first_press) ++input_presses;
+        if (wparam == VK_SPACE && first_press && platform.on_pause) platform.on_pause();
         break;
     case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
         ++input_presses;
         break;
+    case WM_SYSKEYDOWN:
+        if (wparam == VK_RETURN && (lparam & (1 << 29))) {
+            if (first_press) toggle_fullscreen();
+            return 0;
+        }
+        break;
+    case WM_SYSCHAR:
+        if (wparam == VK_RETURN) return 0;  // Alt+Enter without the default beep
+        break;
+    case WM_SETCURSOR:
+        if (platform.fullscreen && LOWORD(lparam) == HTCLIENT) {
+            SetCursor(nullptr);   // hidden over the full-screen picture
+            return TRUE;
+        }
+        break;
+    case WM_ERASEBKGND:
+        return 1;   // GL draws every pixel; erasing would flash the class brush on resizes
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scale: the size Windows suggests keeps the window's desktop size.
+        if (!platform.fullscreen) {
+            const RECT* r = reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
     case WM_CLOSE:
         // The run ends through the quit flag; the window is destroyed at shutdown.
         raise_quit();
@@ -110,16 +146,16 @@ void destroy_window() {
         ReleaseDC(platform.window, platform.device_context);
         platform.device_context = nullptr;
     }
-    if (platform.fullscreen) ShowCursor(TRUE);
     if (platform.window) {
         HWND window = platform.window;
         platform.window = nullptr;
         DestroyWindow(window);
     }
-    if (platform.fullscreen) {
+    platform.fullscreen = false;
+    if (platform.mode_switched) {
         Sleep(300);
         ChangeDisplaySettingsA(nullptr, 0);  // back to the mode stored in the registry
-        platform.fullscreen = false;
+        platform.mode_switched = false;
     }
 }
 
@@ -156,20 +192,109 @@ MessageBoxResult platform_show_ok(const char* text, const char* caption) {
     return show_box(platform.window, text, caption, MB_OK | MB_ICONERROR);
 }
 
-bool platform_open_window(int width, int height, bool want_fullscreen, const char* title) {
-    platform.fullscreen = false;
-    if (!register_class()) return false;
-    DWORD style = WS_POPUPWINDOW | WS_CAPTION | WS_VISIBLE;
-    DWORD ex_style = 0;
-    if (want_fullscreen && !platform.headless && switch_display_mode(width, height)) {
-        platform.fullscreen = true;
-        ShowCursor(FALSE);
-        style = WS_POPUP | WS_VISIBLE;
-        ex_style = WS_EX_TOPMOST;
+namespace {
+
+constexpr DWORD window_style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;   // caption, sizing border, min and max boxes
+constexpr DWORD fullscreen_style = WS_POPUP | WS_VISIBLE;
+
+// Per-monitor DPI awareness where Windows has it (10 1703 and later), else the
+// system's: Windows then never scales the window's pixels up, blurred. Looked up
+// at run time, so older versions start too.
+void declare_dpi_awareness() {
+    static bool declared = false;
+    if (declared) return;
+    declared = true;
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    if (!user32) return;
+    using ContextFn = BOOL(WINAPI*)(HANDLE);
+    const auto set_context = reinterpret_cast<ContextFn>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    const HANDLE per_monitor_v2 = reinterpret_cast<HANDLE>(intptr_t(-4));
+    if (set_context && set_context(per_monitor_v2)) return;
+    using AwareFn = BOOL(WINAPI*)();
+    const auto set_aware = reinterpret_cast<AwareFn>(reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")));
+    if (set_aware) set_aware();
+}
+
+// Pixels per inch of the desktop the window opens on (96 is a scale of 1).
+int desktop_dpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// The monitor the window is on, in desktop pixels.
+RECT monitor_rect() {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR monitor = MonitorFromWindow(platform.window, MONITOR_DEFAULTTONEAREST);
+    if (monitor && GetMonitorInfoA(monitor, &info)) return info.rcMonitor;
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool enter_fullscreen() {
+    if (platform.use_mode_switch && !platform.mode_switched) {
+        static bool refusal_told = false;
+        platform.mode_switched = switch_display_mode(platform.width, platform.height);
+        if (!platform.mode_switched && !refusal_told) {
+            refusal_told = true;
+            fprintf(stderr, "xmasdemo: the display has no %d x %d mode: full screen at its own resolution instead\n",
+                    platform.width, platform.height);
+        }
     }
-    RECT rect{0, 0, width, height};
-    AdjustWindowRect(&rect, style, FALSE);
-    platform.window = CreateWindowExA(ex_style, class_name, title, style, CW_USEDEFAULT, CW_USEDEFAULT,
+    platform.placement.length = sizeof platform.placement;
+    GetWindowPlacement(platform.window, &platform.placement);
+    const RECT r = monitor_rect();
+    SetWindowLongPtrA(platform.window, GWL_STYLE, LONG_PTR(fullscreen_style));
+    platform.fullscreen = true;
+    if (!SetWindowPos(platform.window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                      SWP_FRAMECHANGED | SWP_NOOWNERZORDER)) {
+        fprintf(stderr, "xmasdemo: cannot go full screen (error %lu)\n", GetLastError());
+        return false;
+    }
+    return true;
+}
+
+void leave_fullscreen() {
+    if (platform.mode_switched) {
+        ChangeDisplaySettingsA(nullptr, 0);
+        platform.mode_switched = false;
+    }
+    platform.fullscreen = false;
+    SetWindowLongPtrA(platform.window, GWL_STYLE, LONG_PTR(window_style));
+    SetWindowPlacement(platform.window, &platform.placement);
+    SetWindowPos(platform.window, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER);
+}
+
+}  // namespace
+
+void platform_use_mode_switch(bool on) { platform.use_mode_switch = on; }
+
+bool platform_set_fullscreen(bool on) {
+    if (!platform.window || platform.headless) return false;
+    if (on == platform.fullscreen) return true;
+    if (!on) {
+        leave_fullscreen();
+        return true;
+    }
+    if (enter_fullscreen()) return true;
+    leave_fullscreen();
+    return false;
+}
+
+bool platform_open_window(int width, int height, bool want_fullscreen, const char* title) {
+    platform.fullscreen = platform.mode_switched = false;
+    platform.width = width;
+    platform.height = height;
+    declare_dpi_awareness();
+    if (!register_class()) return false;
+    // The client area is width x height in the desktop's units: scaled by its DPI.
+    const int dpi = desktop_dpi();
+    RECT rect{0, 0, MulDiv(width, dpi, 96), MulDiv(height, dpi, 96)};
+    AdjustWindowRect(&rect, window_style, FALSE);
+    platform.window = CreateWindowExA(0, class_name, title, window_style, CW_USEDEFAULT, CW_USEDEFAULT,
                                       rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
                                       GetModuleHandleA(nullptr), nullptr);
     if (!platform.window) {
@@ -177,6 +302,8 @@ bool platform_open_window(int width, int height, bool want_fullscreen, const cha
         destroy_window();
         return false;
     }
+    if (want_fullscreen && !platform.headless && !platform_set_fullscreen(true))
+        fprintf(stderr, "xmasdemo: playing in a window\n");
     platform.device_context = GetDC(platform.window);
     if (!platform.device_context) {
         fprintf(stderr, "xmasdemo: the window has no device context\n");
@@ -269,6 +396,7 @@ void platform_set_quit_handler(void (*on_quit)()) { platform.on_quit = on_quit; 
 void platform_set_pause_handler(void (*on_pause)()) { platform.on_pause = on_pause; }
 
 uint64_t platform_input_presses() { return input_presses; }
+bool platform_warned_before_start() { return false; }
 
 void platform_pump_events() {
     MSG message;

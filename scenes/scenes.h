@@ -107,8 +107,8 @@ void warm_map_route_states();   // the map's rocket: lit by two lights, untextur
 void warm_in_corner(WarmUp draw);
 // Resolution of the sprite buffer (of the screen's, each way) for the fireball's halo.
 constexpr float halo_sprite_scale = 0.25f;
-// ... and for the wall of fire where every flame shows.
-constexpr float fire_sprite_scale = 0.25f;
+// ... and for the wall of fire: its flames are soft glows, 11 to 20 buffer pixels across.
+constexpr float fire_sprite_scale = 1.0f / 6.0f;
 
 // ---- Snowfield and ring tunnel ---------------------------------------------------------
 // One wrapping 256 x 256 height map streams under the two landscape layers: row slot j

@@ -53,7 +53,7 @@ TerrainCorner terrain[rows_drawn * terrain_corners_per_row];
 TerrainCorner fringe[terrain_corners_per_row];  // the ridge's soft edge
 // Height of that edge: about six pixels at the ridge, 124 to 132 units away.
 constexpr float ridge_fringe = 1.5f;  // units
-BillboardCorner sprites[256 * 4 * 8];  // the wall of fire: 1 024 octagons
+BillboardCorner sprites[256 * 4 * 8];  // the wall of fire: 1 024 octagons (or squares)
 
 int height_at(int column, int row) { return height_map[(row & 255) * 256 + (column & 255)]; }
 float ground_y(int column, int row) { return float(height_at(column, row)) * height_scale; }
@@ -121,19 +121,19 @@ void window_point(const float* m, const float* p, const GLint* vp, float x, floa
     wy = float(vp[1]) + (cy / cw + 1.0f) * 0.5f * float(vp[3]);
 }
 
-// The wall of fire (its sprites in draw order: column by column, each column's four rows
-// back to front; blended over, depth-tested, unwritten) in two parts, when the sprite
-// buffer is wanted. The ground hides a flame wherever it lies in front of the flame's
-// plane. Where the ground lies among the rows' planes it cuts through the flames; those
-// pixels lie on the strips between the planes, whose screen extent is known: boxes over
-// them, one per band of columns, get the flames drawn directly at full resolution, as
-// before. Everywhere else the ground is either in front of every row (no flame shows) or
-// behind them all (every flame shows), and the sprite buffer's soft picture is composited
-// there, depth-tested at the farthest row's plane: both edges stay at full resolution.
-// The landscape view only translates, so a model z is eye z - z_offset. Only the opaque
-// ground (ground_rows strips) can cut the flames: the far band lies behind them in the
-// depth buffer. False (nothing drawn) where the caller must draw them directly. Leaves
-// the scissor box changed (inside the layer's attribute push).
+// The wall of fire (its sprites as squares of four corners, in draw order: column by
+// column, each column's four rows back to front; blended over, depth-tested, unwritten)
+// through the sprite buffer. The ground hides a flame wherever it lies in front of the flame's plane.
+// Where the ground lies among the rows' planes it cuts through the flames; those pixels
+// lie on the strips between the planes, whose screen extent is known: boxes over them,
+// one per band of columns, get one composite per row class, each depth-tested at its
+// row's plane, so the ground's edge stays at full resolution. Everywhere else the ground
+// is either in front of every row (no flame shows) or behind them all (every flame
+// shows), and the whole wall's buffer is composited there, depth-tested at the farthest
+// row's plane. The landscape view only translates, so a model z is eye z - z_offset.
+// Only the opaque ground (ground_rows strips) can cut the flames: the far band lies
+// behind them in the depth buffer. False (nothing drawn) where the caller must draw them
+// directly.
 bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* ground, int ground_rows, const float* m,
                         float z_offset) {
     constexpr int columns = 256, rows = 4, count = columns * rows;
@@ -146,16 +146,15 @@ bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* gro
     const int band_width = std::max(32, (vp[2] + max_bands - 1) / max_bands);
     const int bands = (vp[2] + band_width - 1) / band_width;
 
-    // Screen extent of each flame (its octagon's bottom, right, top and left corners) and
-    // of the whole wall.
+    // Screen extent of each flame (its square's corners) and of the whole wall.
     struct Extent { float left, right, bottom, top; };
     static Extent extent[count];
     float wall_bottom = 1e30f, wall_top = -1e30f;
     for (int n = 0; n < count; ++n) {
-        const BillboardCorner* o = corners + n * 8;
+        const BillboardCorner* o = corners + n * 4;
         Extent& e = extent[n];
         e = {1e30f, -1e30f, 1e30f, -1e30f};
-        for (int c : {0, 2, 4, 6}) {
+        for (int c = 0; c < 4; ++c) {
             float wx, wy;
             window_point(m, p, vp, o[c].x, o[c].y, o[c].z, wx, wy);
             e.left = std::min(e.left, wx), e.right = std::max(e.right, wx);
@@ -164,16 +163,24 @@ bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* gro
         wall_bottom = std::min(wall_bottom, e.bottom), wall_top = std::max(wall_top, e.top);
     }
 
-    // Boxes over the ground that lies between the farthest and the nearest row's planes
-    // (a unit of margin each way), per band: each quad of the strips there is cut to that
-    // depth range along its sides and the cut's corners are projected.
-    const float far_z = flames[0].z + z_offset - 1.0f, near_z = flames[3].z + z_offset + 1.0f;
+    // Boxes over the ground that lies among the rows' planes, per band: each quad of the
+    // strips there is cut to that depth range along its sides and the cut's corners are
+    // projected. present[c]: some ground lies between row c - 1's plane and row c's. Ground
+    // within on_plane of a plane counts as on it, where the depth test goes either way
+    // as it does drawing directly: the ground's last strip ends on the nearest row's plane,
+    // so in this landscape no ground lies among them and the wall needs no box.
+    constexpr float on_plane = 0.01f;  // units
+    auto plane_z = [&](int row) { return flames[row].z + z_offset; };  // eye z
+    const float far_z = plane_z(0), near_z = plane_z(rows - 1);
+    bool present[rows] = {};
     float box_low[max_bands], box_high[max_bands];
     std::fill_n(box_low, bands, 1e30f);
     std::fill_n(box_high, bands, -1e30f);
     for (int j = 0; j < ground_rows; ++j) {
         const float front = float(-4 * (j - 16)) + z_offset, back = front - 4.0f;
-        if (back > near_z || front < far_z) continue;
+        if (back >= near_z - on_plane || front <= far_z + on_plane) continue;
+        for (int c = 1; c < rows; ++c)
+            if (back < plane_z(c) - on_plane && front > plane_z(c - 1) + on_plane) present[c] = true;
         const float t0 = std::max(0.0f, (front - near_z) * 0.25f), t1 = std::min(1.0f, (front - far_z) * 0.25f);
         const TerrainCorner* q = ground + j * terrain_corners_per_row;
         for (int c = 0; c < terrain_quads_per_row; ++c, q += 4) {
@@ -209,36 +216,61 @@ bool draw_fire_buffered(const BillboardCorner* corners, const TerrainCorner* gro
         outside[b * 2 + 1] = {x0, y1, x1 - x0, wall_y1 - y1};
     }
 
-    // Outside the boxes: the sprite buffer, which needs no depth of its own. The two parts
-    // cover different pixels, so their order does not matter.
-    if (!begin_sprite_buffer(fire_sprite_scale)) return false;
-    glDisable(GL_DEPTH_TEST);
-    sprite_blend(false);
-    draw_glow_batch(corners, count);
-    glEnable(GL_DEPTH_TEST);
-    const float far_plane = flames[0].z + z_offset;
-    end_sprite_buffer_in(outside, bands * 2, (p[10] * far_plane + p[14]) / (p[11] * far_plane + p[15]));
-
-    // In the boxes: directly, each band's scissor, the flames that reach into it in their
-    // drawing order.
-    glEnable(GL_SCISSOR_TEST);
+    // In the boxes the ground lies among the planes: a pixel whose ground is behind
+    // rows c .. 3 and in front of the others (its class c) shows those rows' flames over
+    // it. Each class is a sprite buffer of rows >= c, composited over the frame as it was
+    // before the fire (copied once) where the test at row c's plane passes, nearest
+    // class first: each later, farther class puts the frame back and replaces the nearer
+    // one's composite where its own plane passes too, so every pixel ends with its own
+    // class. Row 0's buffer also covers the wall outside the boxes.
+    PixelRect under{0, 0, 0, 0};
+    int box_x0 = 1 << 30, box_y0 = 1 << 30, box_x1 = -(1 << 30), box_y1 = -(1 << 30);
     for (int b = 0; b < bands; ++b) {
         const PixelRect& r = box[b];
         if (r.height <= 0) continue;
-        static BillboardCorner picked[count * 8];
-        int n_picked = 0;
-        for (int n = 0; n < count; ++n) {
-            const Extent& e = extent[n];
-            if (e.right < float(r.x) - 1.0f || e.left > float(r.x + r.width) + 1.0f || e.top < float(r.y) - 1.0f ||
-                e.bottom > float(r.y + r.height) + 1.0f)
-                continue;
-            std::copy_n(corners + n * 8, 8, picked + n_picked * 8);
-            ++n_picked;
-        }
-        glScissor(r.x, r.y, r.width, r.height);
-        draw_glow_batch(picked, n_picked);
+        box_x0 = std::min(box_x0, r.x), box_x1 = std::max(box_x1, r.x + r.width);
+        box_y0 = std::min(box_y0, r.y), box_y1 = std::max(box_y1, r.y + r.height);
     }
-    glDisable(GL_SCISSOR_TEST);
+    if (box_x0 < box_x1) under = {box_x0, box_y0, box_x1 - box_x0, box_y1 - box_y0};
+    auto plane_ndc = [&](int row) {
+        const float eye_z = plane_z(row);
+        return (p[10] * eye_z + p[14]) / (p[11] * eye_z + p[15]);
+    };
+    // A class's buffer: its rows' flames that reach into a box, where the composite's
+    // stretch reads (a margin of two buffer texels), in their drawing order.
+    const float margin = 2.0f / fire_sprite_scale + 1.0f;
+    auto reaches_a_box = [&](const Extent& e) {
+        for (int b = 0; b < bands; ++b) {
+            const PixelRect& r = box[b];
+            if (r.height > 0 && e.right >= float(r.x) - margin && e.left <= float(r.x + r.width) + margin &&
+                e.top >= float(r.y) - margin && e.bottom <= float(r.y + r.height) + margin)
+                return true;
+        }
+        return false;
+    };
+    static BillboardCorner picked[count * 4];
+    if (under.width > 0) {
+        copy_frame_under(under);
+        for (int c = rows - 1; c >= 1; --c) {
+            if (!present[c]) continue;
+            int n_picked = 0;
+            for (int n = 0; n < count; ++n)
+                if (n % rows >= c && reaches_a_box(extent[n])) std::copy_n(corners + n * 4, 4, picked + 4 * n_picked++);
+            if (n_picked == 0) continue;
+            if (!begin_sprite_buffer_under(fire_sprite_scale, under)) return false;  // the first: nothing drawn yet
+            glDisable(GL_DEPTH_TEST);
+            sprite_blend(false);
+            draw_billboard_batch(picked, n_picked);
+            glEnable(GL_DEPTH_TEST);
+            end_sprite_buffer_over_copy(nullptr, 0, box, bands, plane_ndc(c));
+        }
+    }
+    if (!begin_sprite_buffer(fire_sprite_scale)) return false;  // fails only where the first one did
+    glDisable(GL_DEPTH_TEST);
+    sprite_blend(false);
+    draw_billboard_batch(corners, count);
+    glEnable(GL_DEPTH_TEST);
+    end_sprite_buffer_over_copy(outside, bands * 2, under.width > 0 ? box : nullptr, bands, plane_ndc(0));
     return true;
 }
 
@@ -383,15 +415,30 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     // away): the small glow texture is magnified on all of them.
     glBindTexture(GL_TEXTURE_2D, glow_texture_small());
     const int ridge = (R + 47) & 255;
+    // Through the sprite buffer as squares (two triangles where an octagon takes six: the
+    // texture is clear outside the disc, so the picture is the same), else as octagons.
+    const bool buffered = sprite_buffer_wanted();
     out = sprites;
     for (int i = 0; i < 256; ++i) {
         const float yb = ground_y(i, ridge);
         for (const Flame& f : flames) {
-            glow_corners(m, float(i - 128), yb + f.rise, f.z, f.half, f.r, f.g, f.b, f.a, out);
-            out += 8;
+            if (buffered)
+                billboard_corners(m, float(i - 128), yb + f.rise, f.z, f.half, f.r, f.g, f.b, f.a, out);
+            else
+                glow_corners(m, float(i - 128), yb + f.rise, f.z, f.half, f.r, f.g, f.b, f.a, out);
+            out += buffered ? 4 : 8;
         }
     }
-    if (!draw_fire_buffered(sprites, terrain, 48, m, z)) draw_glow_batch(sprites, 256 * 4);
+    if (!buffered || !draw_fire_buffered(sprites, terrain, 48, m, z)) {
+        if (buffered)  // the buffer could not be made: the same flames as octagons, directly
+            for (int n = 0; n < 256 * 4; ++n) {
+                const int i = n / 4;
+                const Flame& f = flames[n % 4];
+                glow_corners(m, float(i - 128), ground_y(i, ridge) + f.rise, f.z, f.half, f.r, f.g, f.b, f.a,
+                             sprites + n * 8);
+            }
+        draw_glow_batch(sprites, 256 * 4);
+    }
 
     // The ridge's soft edge over the fire's foot, fogged like the ground.
     glEnable(GL_FOG);

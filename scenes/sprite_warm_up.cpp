@@ -115,20 +115,29 @@ void warm_sprite_states() {
         end_sprite_buffer();
     }
 
-    // The wall of fire in two parts: scissored and drawn directly, then through the
-    // buffer at its size, composited depth-tested in one small rectangle.
+    // The wall of fire: drawn directly where the buffer is not wanted; through the buffer
+    // at its size, a row class kept to a box and composited over the frame's copy there,
+    // then the whole wall, composited in one small rectangle and over the copy in the box.
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 64, 64);
     sprite_blend(false);
     draw_both_glows(m);
     glDisable(GL_SCISSOR_TEST);
+    const PixelRect corner{0, 0, 8, 8}, box{8, 0, 8, 8};
+    copy_frame_under(box);
+    if (begin_sprite_buffer_under(fire_sprite_scale, box)) {
+        glDisable(GL_DEPTH_TEST);
+        sprite_blend(false);
+        draw_both_glows(m);
+        glEnable(GL_DEPTH_TEST);
+        end_sprite_buffer_over_copy(nullptr, 0, &box, 1, 0.5f);
+    }
     if (begin_sprite_buffer(fire_sprite_scale)) {
         glDisable(GL_DEPTH_TEST);
         sprite_blend(false);
         draw_both_glows(m);
         glEnable(GL_DEPTH_TEST);
-        const PixelRect corner{0, 0, 8, 8};
-        end_sprite_buffer_in(&corner, 1, 0.5f);
+        end_sprite_buffer_over_copy(&corner, 1, &box, 1, 0.5f);
     }
 
     restore_gl_state();

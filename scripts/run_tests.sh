@@ -33,6 +33,8 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
     L30,transmission_page_1+8,screenshot_panels+8,furniture_drop+16,rocket_launch+8,map_route_2+32
 /usr/bin/python3 tests/web/page_test.py audio build-web build/xmrender
 /usr/bin/python3 tests/web/page_test.py nowebgl build-web
+# The page as a visitor meets it, through the project's server (about a minute).
+/usr/bin/python3 tests/web/page_test.py visit build-web
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXMASDEMO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"

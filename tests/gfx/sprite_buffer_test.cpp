@@ -190,6 +190,126 @@ TEST(ParticleBuffer, CompositeInRectanglesIsDepthTestedAtItsPlane) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// glOrtho(.., 1, 100) of sprite_view: the normalised depth of eye z.
+float ortho_ndc(float eye_z) { return (-2.0f / 99.0f) * eye_z - 101.0f / 99.0f; }
+
+// The largest channel difference over window pixels x0 .. x1-1, y0 .. y1-1 (y from the bottom).
+int worst_in(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1) {
+    int worst = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) worst = std::max(worst, difference(a, b, x, 479 - y));
+    return worst;
+}
+
+// A box composited over the copied frame at a quarter of the resolution: one opaque
+// sprite (window pixels 100 .. 300 x 60 .. 260) shows inside the box as drawn directly,
+// and the box's pixels beyond the sprite are the frame as copied, though something else
+// was drawn over them after the copy; the caller's scissor comes back.
+TEST(ParticleBuffer, BoxCompositeOverTheCopyEqualsTheSpriteDrawnDirectly) {
+    ASSERT_TRUE(gl_test_context());
+    const std::vector<Sprite> opaque = {{-3.0f, -2.0f, -20, 2.5f, 0.9f, 0.2f, 0.1f, 1.0f, false}};
+    use_sprite_buffer(0);
+    sprite_view();
+    draw_sprites(opaque);
+    const std::vector<uint8_t> direct = gl_read_rgba();
+
+    use_sprite_buffer(1);
+    sprite_view();
+    const PixelRect box{80, 80, 240, 160};
+    copy_frame_under(box);
+    // What a nearer class would have composited there: white over the box and above it.
+    glDisable(GL_DEPTH_TEST);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glVertex3f(-6, -4, -10);
+    glVertex3f(0, -4, -10);
+    glVertex3f(0, 2, -10);
+    glVertex3f(-6, 2, -10);
+    glEnd();
+    glScissor(5, 6, 7, 8);
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_TRUE(begin_sprite_buffer_under(0.25f, box));
+    draw_sprites(opaque);
+    glEnable(GL_DEPTH_TEST);
+    end_sprite_buffer_over_copy(nullptr, 0, &box, 1, ortho_ndc(-20.0f));
+    use_sprite_buffer(-1);
+    const std::vector<uint8_t> buffered = gl_read_rgba();
+    EXPECT_LE(worst_in(direct, buffered, 110, 80, 290, 240), 1);  // the sprite, to the box's top and bottom
+    EXPECT_LE(worst_in(direct, buffered, 80, 80, 90, 240), 1);    // the frame put back left of it
+    EXPECT_EQ(difference(direct, buffered, 310, 479 - 100), 0);   // right of it, texel for pixel
+    EXPECT_GT(difference(direct, buffered, 200, 479 - 300), 100);  // above the box the white stays
+    GLint scissor[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ(scissor[0], 5);
+    EXPECT_EQ(scissor[3], 8);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Four rows of translucent sprites (planes z = -26, -24, -22, -20, back to front; blue,
+// green, red, white, nearer ones fainter) over grey ground in five stripes: behind every row, between each pair of planes, in front of all.
+// Drawn directly, depth-tested, each stripe shows the rows in front of its ground. Through
+// the buffer: the frame copied, then per class c (nearest first) the rows >= c composited
+// over the copy at row c's plane; the lower half is that box, and every pixel of it
+// matches drawing directly, the stripes' edges included.
+TEST(ParticleBuffer, BoxCompositesAtTheirPlanesAreDepthTestedLikeTheSprites) {
+    ASSERT_TRUE(gl_test_context());
+    const float planes[4] = {-26, -24, -22, -20};
+    const float grounds[5] = {-30, -25, -23, -21, -15};
+    const std::vector<Sprite> rows = {{0, 0, planes[0], 20.0f, 0, 0, 1, 0.8f, false},
+                                      {0, 0, planes[1], 20.0f, 0, 1, 0, 0.5f, false},
+                                      {0, 0, planes[2], 20.0f, 1, 0, 0, 0.4f, false},
+                                      {0, 0, planes[3], 20.0f, 1, 1, 1, 0.3f, false}};
+    auto ground = [&] {
+        sprite_view();
+        glEnable(GL_DEPTH_TEST);
+        glBegin(GL_QUADS);
+        for (int k = 0; k < 5; ++k) {
+            const float x0 = -8.0f + 3.2f * float(k), x1 = x0 + 3.2f;
+            glColor3f(0.5f, 0.5f, 0.5f);
+            glVertex3f(x0, -6, grounds[k]);
+            glVertex3f(x1, -6, grounds[k]);
+            glVertex3f(x1, 6, grounds[k]);
+            glVertex3f(x0, 6, grounds[k]);
+        }
+        glEnd();
+    };
+    use_sprite_buffer(0);
+    ground();
+    draw_sprites(rows);
+    const std::vector<uint8_t> direct = gl_read_rgba();
+
+    use_sprite_buffer(1);
+    ground();
+    const PixelRect box{0, 0, 640, 240};
+    copy_frame_under(box);
+    for (int c = 3; c >= 0; --c) {
+        ASSERT_TRUE(begin_sprite_buffer_under(0.25f, box));
+        glDisable(GL_DEPTH_TEST);
+        sprite_blend(false);
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        for (size_t r = size_t(c); r < 4; ++r)
+            draw_billboard_quad(m, 0, 0, planes[r], 20.0f, rows[r].r, rows[r].g, rows[r].b, rows[r].a);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        end_sprite_buffer_over_copy(nullptr, 0, &box, 1, ortho_ndc(planes[c]));
+        glDepthMask(GL_TRUE);
+    }
+    use_sprite_buffer(-1);
+    const std::vector<uint8_t> buffered = gl_read_rgba();
+    EXPECT_LE(worst_in(direct, buffered, 0, 0, 640, 240), 2);
+    // The five classes look different, so a wrong class would show: neighbouring
+    // stripes differ by more than 15 levels in some channel.
+    for (int k = 0; k < 4; ++k) {
+        const size_t a = size_t((479 - 100) * 640 + 64 + 128 * k) * 4, b = a + 128 * 4;
+        int most = 0;
+        for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(direct[a + c]) - int(direct[b + c])));
+        EXPECT_GT(most, 15) << "stripes " << k << " and " << k + 1;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST(ParticleBuffer, PutsBackTheFramebufferViewportAndBlending) {
     ASSERT_TRUE(gl_test_context());
     use_sprite_buffer(1);

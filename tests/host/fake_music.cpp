@@ -19,7 +19,10 @@ std::pair<int, int> heard() {
 }
 }  // namespace
 
-int music_init() { fake_log("music_init"); return 1; }
+int music_init() {
+    fake_log("music_init");
+    return fake_script().music_init_fails ? 0 : 1;
+}
 int music_start() {
     fake_log("music_start after " + std::to_string(fake_swap_count()) + " swaps");
     playback_swaps_at_start = fake_swap_count();

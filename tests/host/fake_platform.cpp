@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,8 @@ void (*pause_handler)() = nullptr;
 size_t pause_index = 0;      // the next entry of script.pauses
 int pumps_paused = -1;       // pumps since the pause began; -1 when not paused
 bool virtual_clock = false;
+bool use_mode_switch = false;
+bool mode_switched = false;  // the fake display runs at the window's size
 }  // namespace
 
 const FakeScript& fake_script() { return script; }
@@ -26,8 +29,9 @@ const FakeScript& fake_script() { return script; }
 void fake_log(const std::string& line) { log_lines.push_back(line); }
 int fake_swap_count() { return swaps; }
 
-void platform_set_headless(bool) {}
-bool platform_is_headless() { return false; }
+bool headless_run = false;
+void platform_set_headless(bool headless) { headless_run = headless; }
+bool platform_is_headless() { return headless_run; }
 bool platform_display_available() {
     fake_log("display");
     return !script.no_display;
@@ -40,12 +44,18 @@ MessageBoxResult platform_show_ok(const char* text, const char* caption) {
     fake_log(std::string("box ") + text + " | " + caption);
     return MessageBoxResult::ok;
 }
+void platform_use_mode_switch(bool on) { use_mode_switch = on; }
 bool platform_open_window(int width, int height, bool fullscreen, const char* title) {
     fake_log("open " + std::to_string(width) + "x" + std::to_string(height) + (fullscreen ? " full " : " window ") +
-             title);
+             title + (headless_run ? " (headless)" : ""));
+    if (fullscreen && use_mode_switch) {
+        mode_switched = true;
+        fake_log("mode switched to " + std::to_string(width) + "x" + std::to_string(height));
+    }
     return true;
 }
 bool platform_is_fullscreen() { return false; }
+bool platform_set_fullscreen(bool) { return false; }
 void platform_drawable_size(int* width, int* height) {
     *width = 640;
     *height = 480;
@@ -56,10 +66,15 @@ void platform_swap_buffers() {
     if (!virtual_clock) counter_us += script.frame_us;
 }
 void platform_set_swap_interval(int) {}
-void platform_close_window() { fake_log("close"); }
+void platform_close_window() {
+    fake_log("close");
+    if (mode_switched) fake_log("mode restored");
+    mode_switched = false;
+}
 void* platform_gl_proc_address(const char*) { return nullptr; }
 void platform_pump_events() {
     if (script.quit_on_swap >= 0 && swaps >= script.quit_on_swap && quit_handler) quit_handler();
+    if (script.stop_signal_on_swap >= 0 && swaps >= script.stop_signal_on_swap) std::raise(SIGTERM);
     if (pause_index >= script.pauses.size() || !pause_handler) return;
     const auto [at_swaps, held] = script.pauses[pause_index];
     if (pumps_paused < 0 && swaps >= at_swaps) {
@@ -75,6 +90,7 @@ void platform_pump_events() {
 }
 void platform_set_quit_handler(void (*on_quit)()) { quit_handler = on_quit; }
 void platform_set_pause_handler(void (*on_pause)()) { pause_handler = on_pause; }
+bool platform_warned_before_start() { return false; }
 uint64_t platform_input_presses() { return script.press_on_swap >= 0 && swaps >= script.press_on_swap ? 1 : 0; }
 uint64_t platform_counter() { return counter_us; }
 uint64_t platform_counter_frequency() { return 1000000; }

@@ -18,6 +18,8 @@ struct FakeScript {
     double refresh_rate = 60.0;
     bool no_display = false;                      // only an invisible video driver is there
     bool no_sound = false;                        // no sound device at start: the output is silent
+    bool music_init_fails = false;                // the music cannot start (a start-up failure after the window)
+    int stop_signal_on_swap = -1;                 // SIGTERM arrives during the pump after this many swaps
     int sound_lost_on_swap = -1;                  // the device goes after this many swaps
     // Space presses: (swaps, pumps): pressed at the first pump after that many swaps,
     // and again (resuming) after that many more pumps.

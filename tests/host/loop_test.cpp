@@ -228,6 +228,85 @@ TEST(HostLoop, WithoutADisplayTheShowNeverStarts) {
     }
 }
 
+// A display switched to 640 x 480 is given back on every way out of a run: the end
+// of the show, Escape or closing the window (both raise quit), a failed loading
+// step, a start-up failure after the window opened and SIGTERM. Without
+// --mode-switch full screen never touches the mode.
+TEST(HostLoop, ModeSwitchIsRestoredOnEveryWayOut) {
+    const LoaderStep steps[] = {step0};
+    const LoaderStep failing_steps[] = {step0, step3_fails, step4};
+    struct Case {
+        const char* way;
+        std::vector<std::string> args;
+        int quit_on_swap, stop_signal_on_swap;
+        bool music_init_fails, step_fails;
+        int exit_code;
+    };
+    const std::vector<std::string> mode_switch = {"--mode-switch", "--gentle"};
+    const Case cases[] = {
+        {"the end of the show", mode_switch, -1, -1, false, false, 0},
+        {"Escape or window close while loading", mode_switch, 10, -1, false, false, 0},
+        {"Escape or window close in playback", mode_switch, 66, -1, false, false, 0},
+        {"a failed loading step", mode_switch, -1, -1, false, true, 1},
+        {"a failed start-up after the window", mode_switch, -1, -1, true, false, 1},
+        {"SIGTERM while loading", mode_switch, -1, 10, false, false, 0},
+        {"SIGTERM in playback", mode_switch, -1, 66, false, false, 0},
+        {"desktop full screen", {"--fullscreen", "--gentle"}, 66, -1, false, false, 0},
+    };
+    for (const Case& c : cases) {
+#ifdef _WIN32
+        // Windows has no SIGTERM: its stop requests are a console's Ctrl-C, on a thread of their own.
+        if (c.stop_signal_on_swap >= 0) continue;
+#endif
+        FakeScript script;
+        script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
+        script.quit_on_swap = c.quit_on_swap;
+        script.stop_signal_on_swap = c.stop_signal_on_swap;
+        script.music_init_fails = c.music_init_fails;
+        const ShowContent show = c.step_fails
+                                     ? make_show(timeline_words, std::size(timeline_words), failing_steps, 3)
+                                     : make_show(timeline_words, std::size(timeline_words), steps, 1);
+        const HostRun run = run_host(script, show, c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.way;
+        EXPECT_EQ(lines_starting(run, "open "), std::vector<std::string>{"open 640x480 full glimmer haven xmas demo 2003"})
+            << c.way;
+        const bool switched = c.args[0] == "--mode-switch";
+        EXPECT_EQ(lines_starting(run, "mode "),
+                  switched ? (std::vector<std::string>{"mode switched to 640x480", "mode restored"})
+                           : std::vector<std::string>{})
+            << c.way;
+        ASSERT_FALSE(run.log.empty()) << c.way;
+        EXPECT_EQ(run.log.back(), switched ? "mode restored" : "close") << c.way << ": nothing after the window";
+        EXPECT_EQ(lines_starting(run, "close").size(), 1u) << c.way;
+        EXPECT_EQ(lines_starting(run, "layer ").empty(), c.quit_on_swap == 10 || c.stop_signal_on_swap == 10 ||
+                                                             c.music_init_fails || c.step_fails)
+            << c.way;
+    }
+}
+
+// --bench --windowed plays the benchmark in a shown window (the display is checked
+// first, as for the show); --bench alone draws headless without asking for one.
+TEST(HostLoop, WindowedBenchOpensARealWindowAndPrintsTheTable) {
+    const LoaderStep steps[] = {step0};
+    for (const bool windowed : {true, false}) {
+        FakeScript script;
+        script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
+        const std::vector<std::string> args =
+            windowed ? std::vector<std::string>{"--bench", "--windowed"} : std::vector<std::string>{"--bench"};
+        const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1), args);
+        EXPECT_EQ(run.exit_code, 0) << windowed;
+        EXPECT_EQ(lines_starting(run, "display").size(), windowed ? 1u : 0u) << windowed;
+        EXPECT_EQ(lines_starting(run, "open "),
+                  std::vector<std::string>{windowed ? "open 640x480 window glimmer haven xmas demo 2003"
+                                                    : "open 640x480 window glimmer haven xmas demo 2003 (headless)"})
+            << windowed;
+        ASSERT_FALSE(run.output.empty()) << windowed;
+        EXPECT_TRUE(std::find(run.output.begin(), run.output.end(),
+                              "scene  start   frames  mean ms  worst ms  cpu ms  layers") != run.output.end())
+            << windowed;
+    }
+}
+
 TEST(HostLoop, ShotsNotTakenAreNamedAndFailTheRun) {
     // The run stops on the third playback frame: 34/10 has its picture, 35/0 and
     // 34/60 never come, and the end names both with an error.

@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include "platform/audio.h"
@@ -81,6 +82,77 @@ TEST_F(Win32Window, ReadsTheFrameTopRowFirst) {
     EXPECT_EQ(below[1], 128);
     EXPECT_EQ(below[2], 191);
     platform_swap_buffers();
+}
+
+// The window's client size in real pixels, as the drawable reports it.
+std::pair<int, int> drawable() {
+    int w = -1, h = -1;
+    platform_drawable_size(&w, &h);
+    return {w, h};
+}
+
+TEST_F(Win32Window, ResizingTheWindowResizesTheDrawable) {
+    HWND window = FindWindowA(class_name, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_THICKFRAME, 0) << "a sizing border";
+    EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_MAXIMIZEBOX, 0) << "a maximise box";
+    RECT frame{0, 0, 800, 600};
+    AdjustWindowRect(&frame, DWORD(GetWindowLongA(window, GWL_STYLE)), FALSE);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                             SWP_NOMOVE | SWP_NOZORDER));
+    platform_pump_events();
+    EXPECT_EQ(drawable(), std::make_pair(800, 600));
+    frame = RECT{0, 0, 640, 480};
+    AdjustWindowRect(&frame, DWORD(GetWindowLongA(window, GWL_STYLE)), FALSE);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    platform_pump_events();
+    EXPECT_EQ(drawable(), std::make_pair(640, 480));
+}
+
+// Full screen is a popup without a caption covering the monitor, at the monitor's
+// own resolution; each full-screen key goes there and back to the window's size,
+// and none of them counts as a key press of the show.
+TEST_F(Win32Window, FullScreenKeysCoverTheMonitorAndComeBack) {
+    HWND window = FindWindowA(class_name, nullptr);
+    ASSERT_NE(window, nullptr);
+    const std::pair<int, int> monitor{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    struct Key { const char* name; UINT message; WPARAM key; LPARAM lparam; };
+    const Key keys[] = {
+        {"F11", WM_KEYDOWN, VK_F11, 0},
+        {"F", WM_KEYDOWN, 'F', 0},
+        {"Alt+Enter", WM_SYSKEYDOWN, VK_RETURN, LPARAM(1) << 29},
+    };
+    const uint64_t presses = platform_input_presses();
+    for (const Key& k : keys) {
+        ASSERT_FALSE(platform_is_fullscreen()) << k.name;
+        ASSERT_TRUE(PostMessageA(window, k.message, k.key, k.lparam));
+        platform_pump_events();
+        EXPECT_TRUE(platform_is_fullscreen()) << k.name;
+        EXPECT_EQ(drawable(), monitor) << k.name;
+        EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION, 0) << k.name;
+        ASSERT_TRUE(PostMessageA(window, k.message, k.key, k.lparam));
+        platform_pump_events();
+        EXPECT_FALSE(platform_is_fullscreen()) << k.name;
+        EXPECT_EQ(drawable(), std::make_pair(640, 480)) << k.name;
+        EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION, WS_CAPTION) << k.name;
+    }
+    EXPECT_EQ(platform_input_presses(), presses);
+    // A repeat of a held key switches nothing.
+    ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_F11, LPARAM(1) << 30));
+    platform_pump_events();
+    EXPECT_FALSE(platform_is_fullscreen());
+}
+
+TEST_F(Win32Window, MinimisedDrawsNothing) {
+    HWND window = FindWindowA(class_name, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_MINIMIZE);
+    platform_pump_events();
+    if (!IsIconic(window)) GTEST_SKIP() << "this window system does not minimise";
+    EXPECT_EQ(drawable(), std::make_pair(0, 0));
+    ShowWindow(window, SW_RESTORE);
+    platform_pump_events();
+    EXPECT_EQ(drawable(), std::make_pair(640, 480));
 }
 
 TEST(Win32Clock, CounterMovesWithSleeps) {

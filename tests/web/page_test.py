@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Runs the web build's page in headless Chromium and checks what it does.
 
-    page_test.py shots BUILD_WEB NATIVE_PROGRAM POSITIONS
+    page_test.py shots BUILD_WEB NATIVE_PROGRAM POSITIONS [--size WxH]
         POSITIONS: comma-separated loading frames (L30) and scene positions
         (SCENE+ROWS: ROWS after the start of the scene of that name in the
         timeline NATIVE_PROGRAM --list-scenes prints). The page renders the show
         on its virtual clock (?shots=ORDER/ROW,...) and hands each shot back as a
         PNG data URL; the native program renders the same positions with --shots;
-        tools/compare_frames.py applies the picture rule to each pair.
+        tools/compare_frames.py applies the picture rule to each pair. With
+        --size WxH both draw at that size (the page's &render=WxH, the native
+        program's --size).
     page_test.py audio BUILD_WEB XMRENDER
         The page plays the show for real (a synthetic click starts the sound);
         the song position it reports must advance with the AudioContext clock,
@@ -33,13 +35,39 @@
         animation frame, so no frame is shorter than the page's frame interval)
         and this prints what the program printed: each scene's mean and worst
         frame times in the browser.
+    page_test.py visit BUILD_WEB
+        The page as a visitor meets it, driven with trusted clicks and keys over
+        the DevTools protocol, served by scripts/serve_web.py at 2 MB/s: the bar
+        moves from the first second of the download; the files arrive compressed,
+        under their gzipped size plus 5 %, and a reload transfers under 100 kB;
+        the warning and both buttons are on the page before anything plays; the
+        canvas is 4:3 and as large as fits, without scroll bars, at 1920 x 1080 and
+        800 x 600 and after a resize (640 x 480 drawn on software WebGL, the device
+        pixels with &render=native); Play starts the show with sound; F and Escape
+        go into full screen and out, Escape then ends the show with the ending
+        screen; F, F, Escape in any order leave the layout as it was; "Play again"
+        starts the show from the beginning with sound and no second download; Escape
+        while the calmer version loads stops it and says so; and nothing uncaught
+        or in error reaches the console.
+    page_test.py show BUILD_WEB
+        Not in the CI (the whole show in real time): Play, then the show to its end
+        marker, which must lead to the ending screen, with nothing uncaught or in
+        error in the console.
+    page_test.py load BUILD_WEB [RATE DELAY_MS]
+        Not a test: the times from opening the page, with Play clicked at once
+        (or, on a page without it, "click to start" clicked as soon as it shows),
+        to the download done, to the program's first frame (its loading bar) and
+        to the show's first frame after the loading phase, served by
+        scripts/serve_web.py at RATE (10Mbit) with DELAY_MS before each answer (a
+        folder without precompressed files goes out as python3 -m http.server
+        sends it).
 
-A small HTTP server serves BUILD_WEB and takes the page's POSTs (/shot/NAME,
-/report, /done). Exits 1 with the reason on failure; the shots stay for a look
-when they differ, or always with PAGE_TEST_KEEP=1 in the environment.
+A small HTTP server (scripts/serve_web.py's, with the page's POSTs /shot/NAME,
+/report, /done added) serves BUILD_WEB. Exits 1 with the reason on failure; the
+shots and screenshots stay for a look when they differ, or always with
+PAGE_TEST_KEEP=1 in the environment.
 """
 import base64
-import http.server
 import json
 import os
 import shutil
@@ -54,7 +82,11 @@ import numpy as np
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
 import scene_list  # noqa: E402
+import serve_web  # noqa: E402
 CHROMIUM_FLAGS = [
     "--headless=new", "--no-sandbox", "--no-first-run", "--mute-audio",
     "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
@@ -62,28 +94,18 @@ CHROMIUM_FLAGS = [
 ]
 
 
-class PageServer(http.server.ThreadingHTTPServer):
-    def __init__(self, folder, out):
-        self.folder, self.out = folder, out
+class PageServer(serve_web.WebServer):
+    def __init__(self, folder, out, rate=None, delay_ms=0.0):
+        self.out = out
         self.done = threading.Event()
         self.exit_code = None
         self.reports = []
         self.log = []  # lines the program printed, in the order they came
         self.recording = b""  # ?record: the page's output, 16-bit stereo frames
-        super().__init__(("127.0.0.1", 0), PageHandler)
+        super().__init__(folder, 0, rate, delay_ms, PageHandler, quiet=True)
 
 
-class PageHandler(http.server.SimpleHTTPRequestHandler):
-    def __init__(self, *args, **kwargs):
-        super().__init__(*args, directory=self.server_folder(args), **kwargs)
-
-    @staticmethod
-    def server_folder(args):
-        return args[2].folder
-
-    def log_message(self, *args):
-        pass
-
+class PageHandler(serve_web.WebHandler):
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
         if self.path == "/record":
@@ -104,6 +126,7 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
             self.server.exit_code = int(body or -1)
             self.server.done.set()
         self.send_response(204)
+        self.send_header("Content-Length", "0")
         self.end_headers()
 
 
@@ -143,18 +166,20 @@ def shot_positions(native, items):
     return ",".join(out)
 
 
-def test_shots(build_web, native, scene_positions):
+def test_shots(build_web, native, scene_positions, size=None):
+    """size: WxH to draw both at (the page's &render, the native --size), or None for 640 x 480."""
     positions = shot_positions(native, scene_positions)
     work = tempfile.mkdtemp(prefix="page-test-shots-")
     web_dir, native_dir = os.path.join(work, "web"), os.path.join(work, "native")
     os.makedirs(web_dir)
     started = time.monotonic()
-    server = run_page(build_web, "shots=" + positions, web_dir, 1500)
-    print("page: %.0f s for %s" % (time.monotonic() - started, positions))
+    server = run_page(build_web, "shots=" + positions + ("&render=" + size if size else ""), web_dir, 1500)
+    print("page: %.0f s for %s%s" % (time.monotonic() - started, positions, " at " + size if size else ""))
     if server.exit_code != 0:
         print("page-test: the page ended with %s" % server.exit_code)
         return 1
-    subprocess.run([native, "--shots", native_dir, "--at", positions, "--name-seed", "1"],
+    subprocess.run([native, "--shots", native_dir, "--at", positions, "--name-seed", "1",
+                    *(["--size", size] if size else [])],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     result = subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "compare_frames.py"),
                              native_dir, web_dir])
@@ -249,6 +274,300 @@ def run_bench(build_web):
     print("\n".join(server.log))
     print("page: %.0f s, exit code %s" % (time.monotonic() - started, server.exit_code))
     return 0 if server.exit_code == 0 else 1
+
+
+VISITOR_FLAGS = [f for f in CHROMIUM_FLAGS if not f.startswith("--autoplay-policy")]
+# What the layout test reads: the canvas's box and drawing buffer, the page's
+# scroll extent and the window, full screen or not.
+LAYOUT = """(function() {
+  var c = document.getElementById("canvas"), r = c.getBoundingClientRect(), e = document.documentElement;
+  return { x: r.x, y: r.y, w: r.width, h: r.height, buffer: [c.width, c.height], window: [innerWidth, innerHeight],
+           scroll: [e.scrollWidth, e.scrollHeight], style: c.getAttribute("style") || "",
+           full: !!document.fullscreenElement };
+})()"""
+STATE = "(Module && Module.demoAudio ? 'playing' : '') + '|' + lastState + '|' + running"
+
+
+class Visit:
+    """One visitor's browser on a page served at rate bytes per second; faults collects what went wrong."""
+
+    def __init__(self, build_web, rate=None, delay_ms=0.0, flags=VISITOR_FLAGS):
+        self.build_web = build_web
+        self.server = PageServer(build_web, tempfile.gettempdir(), rate, delay_ms)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.browser = cdp.Browser(flags)
+        self.faults = []
+        self.shots = tempfile.mkdtemp(prefix="page-test-visit-")
+
+    def close(self):
+        self.browser.close()
+        self.server.shutdown()
+        if self.faults or os.environ.get("PAGE_TEST_KEEP"):
+            print("page-test: screenshots kept in", self.shots)
+        else:
+            shutil.rmtree(self.shots)
+
+    def check(self, ok, what):
+        print("  %s %s" % ("ok  " if ok else "FAIL", what))
+        if not ok:
+            self.faults.append(what)
+        return ok
+
+    def screenshot(self, name):
+        self.browser.screenshot(os.path.join(self.shots, name + ".png"))
+
+    def js(self, expression):
+        return self.browser.evaluate(expression)
+
+    def layout(self):
+        return self.js(LAYOUT)
+
+    def gets(self, name):
+        return sum(1 for path, status, _, _ in self.server.sent if path.split("?")[0] == "/" + name and status == 200)
+
+    def playing_from_start(self, what):
+        """Waits for the show's sound; checks it starts near the beginning and is heard."""
+        if not self.check(self.browser.wait_for("Module && !!Module.demoAudio", 60), what + ": the show plays with sound"):
+            return
+        start = self.js("Module._audio_web_heard_seconds()")
+        self.check(start < 1.5, "%s: from the beginning (%.2f s into the song)" % (what, start))
+        time.sleep(3)
+        report = self.js("[Module._audio_web_heard_seconds(), Module.demoAudio.report.played, Module.demoAudio.report.energy]")
+        self.check(report[0] > start + 2 and report[1] > 2 * 44100 and report[2] > 0,
+                   "%s: the song goes on (%.2f s) and the worklet plays sound (%d frames, energy %.1f)"
+                   % (what, report[0], report[1], report[2]))
+
+    def fits(self, layout, what):
+        w, h = layout["window"]
+        best = min(w, h * 4 / 3)
+        ok = (abs(layout["w"] - best) <= 1 and abs(layout["w"] * 3 / 4 - layout["h"]) <= 1
+              and abs(layout["x"] - (w - layout["w"]) / 2) <= 1 and abs(layout["y"] - (h - layout["h"]) / 2) <= 1
+              and layout["scroll"][0] <= w and layout["scroll"][1] <= h)
+        return self.check(ok, "%s: canvas %.0f x %.0f at (%.0f, %.0f) in %d x %d, page %d x %d (4:3, as large as fits, "
+                          "centred, no scroll bars)" % (what, layout["w"], layout["h"], layout["x"], layout["y"], w, h,
+                                                        *layout["scroll"]))
+
+    def ended(self, text, what):
+        shown = self.browser.wait_for("!running && !document.getElementById('ended').hidden && "
+                                      "document.getElementById('ended-text').textContent", 30)
+        buttons = self.js("[...document.querySelectorAll('#ended button')].filter(b => b.offsetParent)"
+                          ".map(b => b.textContent)")
+        return self.check(shown == text and buttons == ["Play again", "Play the calmer version"],
+                          "%s: the ending screen says %r with %s" % (what, shown, buttons))
+
+
+def gzipped_size(build_web, name):
+    path = os.path.join(build_web, name)
+    return os.path.getsize(path + ".gz") if os.path.exists(path + ".gz") else os.path.getsize(path)
+
+
+def test_visit(build_web):
+    visit = Visit(build_web, rate=2e6)
+    b = visit.browser
+    try:
+        b.viewport(1920, 1080)
+        # The download: the bar's width sampled as it comes, from the first second.
+        opened = time.monotonic()
+        events = b.event_count()
+        b.navigate(visit.url)
+        samples = []
+        while time.monotonic() - opened < 60:
+            at = time.monotonic() - opened
+            value = b.evaluate("typeof download == 'object' ? [download.got, download.total, !!download.module "
+                               "&& download.program, document.getElementById('bar').style.width] : null")
+            if value:
+                samples.append((at, *value))
+                if value[2]:
+                    break
+                if len(samples) == 5:
+                    visit.screenshot("1-progress")
+            time.sleep(0.1)
+        moving = [s for s in samples if not s[3] and s[1] > 0]
+        widths = sorted(set(s[4] for s in moving if s[4] not in ("", "0%")))
+        first = next((s[0] for s in samples if s[1] > 0), None)
+        total = os.path.getsize(os.path.join(build_web, "xmasdemo.wasm"))
+        visit.check(first is not None and first < 1.0 and len(widths) >= 3 and samples[-1][2]
+                    and samples[-1][1] == samples[-1][2] == total,
+                    "the bar moves during the download: bytes after %s s, %d widths before it is done, %s of %s bytes"
+                    % ("%.2f" % first if first is not None else "-", len(widths), samples[-1][1] if samples else "-",
+                       samples[-1][2] if samples else "-"))
+        b.wait_for("document.readyState == 'complete'", 10)
+        time.sleep(0.3)
+        # The warning before anything plays.
+        shown = b.evaluate("[!document.getElementById('warning').hidden, document.getElementById('warning').textContent"
+                           ".includes('Photosensitivity warning'), [...document.querySelectorAll('#warning button')]"
+                           ".filter(b => b.offsetParent).map(b => b.textContent), Module === null, "
+                           "getComputedStyle(document.getElementById('canvas')).visibility]")
+        visit.check(shown[0] and shown[1] and shown[2] == ["Play", "Play the calmer version"] and shown[3]
+                    and shown[4] == "hidden",
+                    "the warning and its buttons %s are on the page, and nothing plays" % shown[2])
+        visit.screenshot("2-warning-1920x1080")
+        b.viewport(800, 600)
+        time.sleep(0.3)
+        box = b.evaluate("(function(r, e) { return [r.x, r.y, r.right, r.bottom, e.scrollWidth, e.scrollHeight]; })"
+                         "(document.getElementById('warning').getBoundingClientRect(), document.documentElement)")
+        visit.check(box[0] >= 0 and box[1] >= 0 and box[2] <= 800 and box[3] <= 600 and box[4] <= 800 and box[5] <= 600,
+                    "at 800 x 600 the warning fits, without scroll bars (%.0f, %.0f to %.0f, %.0f)" % tuple(box[:4]))
+        visit.screenshot("2-warning-800x600")
+        b.viewport(1920, 1080)
+        # Compressed, and a reload that transfers almost nothing.
+        wire = b.wire_bytes(events)
+        names = ["index.html", "xmasdemo.js", "xmasdemo.wasm", "favicon.png"]
+        gzipped = sum(gzipped_size(build_web, n) for n in names)
+        encodings = {path: encoding for path, _, encoding, _ in visit.server.sent}
+        visit.check(encodings.get("/xmasdemo.wasm") and encodings.get("/xmasdemo.js") and encodings.get("/")
+                    and sum(wire.values()) < 1.05 * gzipped,
+                    "the files arrive compressed (%s): %d bytes on the wire, gzipped %d"
+                    % (", ".join("%s %s" % (p, e) for p, e in encodings.items() if e), sum(wire.values()), gzipped))
+        events = b.event_count()
+        b.command("Page.reload")
+        b.wait_for("typeof download == 'object' && !!download.module && download.program", 60)
+        time.sleep(0.5)
+        reloaded = sum(b.wire_bytes(events).values())
+        visit.check(reloaded < 100000, "a reload transfers %d bytes" % reloaded)
+        # The canvas at two sizes and after a resize, while the show plays.
+        wasm_gets = visit.gets("xmasdemo.wasm")
+        b.click("#play")
+        visit.playing_from_start("Play")
+        visit.screenshot("3-show-1920x1080")
+        before = visit.layout()
+        visit.fits(before, "1920 x 1080")
+        visit.check(before["buffer"] == [640, 480], "software WebGL draws at %d x %d, scaled by the page" % tuple(before["buffer"]))
+        b.viewport(800, 600)
+        time.sleep(0.5)
+        visit.fits(visit.layout(), "800 x 600")
+        visit.screenshot("4-show-800x600")
+        b.viewport(1920, 1080)
+        time.sleep(0.5)
+        visit.check(visit.layout() == before, "back at 1920 x 1080 the layout is as it was")
+        # Full screen: F in, Escape out, the show goes on; Escape again ends it.
+        b.press("f")
+        full = b.wait_for("!!document.fullscreenElement", 5)
+        time.sleep(0.5)
+        visit.screenshot("5-full-screen")
+        visit.fits(visit.layout(), "full screen")
+        b.press("Escape")
+        left = b.wait_for("!document.fullscreenElement", 5)
+        time.sleep(0.5)
+        visit.check(full and left and b.evaluate("running") and visit.layout() == before,
+                    "F goes into full screen, Escape leaves it, the show goes on and the layout is as it was")
+        b.press("Escape")
+        visit.ended("The show has ended.", "Escape")
+        visit.screenshot("6-ending")
+        # F, F and Escape in any order on the ending screen, then out of full screen.
+        ending = visit.layout()
+        for keys in (["f", "f", "Escape"], ["f", "Escape", "f"], ["Escape", "f", "f"]):
+            for key in keys:
+                b.press(key)
+                time.sleep(0.4)
+            if b.evaluate("!!document.fullscreenElement"):
+                b.press("Escape")
+                b.wait_for("!document.fullscreenElement", 5)
+                time.sleep(0.4)
+            visit.check(visit.layout() == ending and b.evaluate("!document.getElementById('ended').hidden"),
+                        "%s leave the layout as it was" % ", ".join(k.upper() if k == "f" else k for k in keys))
+        # Play again: from the beginning, with sound, nothing downloaded again.
+        b.click("#again")
+        visit.playing_from_start("Play again")
+        visit.check(visit.gets("xmasdemo.wasm") == wasm_gets and visit.gets("xmasdemo.js") == 1,
+                    "Play again downloads nothing again (xmasdemo.wasm fetched %d times in all, the reload's 304 aside)"
+                    % visit.gets("xmasdemo.wasm"))
+        b.press("Escape")
+        visit.ended("The show has ended.", "Escape after Play again")
+        # The calmer version, stopped while it loads.
+        b.click("#again-calmer")
+        loading = b.wait_for("lastState == 'loading' && Module.arguments.includes('--gentle')", 30)
+        time.sleep(0.3)
+        b.press("Escape")
+        visit.ended("The show was stopped while it was loading.", "Escape while the calmer version loads")
+        visit.check(loading and b.evaluate("lastState") == "loading",
+                    "it stopped before any sound (its last state %r)" % b.evaluate("lastState"))
+        # The drawing buffer at device pixels when asked, following a resize.
+        b.viewport(800, 600, 2)
+        b.navigate(visit.url + "?render=native")
+        b.wait_for("typeof download == 'object' && !!download.module && download.program", 60)
+        b.click("#play")
+        b.wait_for("lastState == 'loading'", 30)
+        sized = b.wait_for("(function(l) { return l.buffer[0] == Math.round(l.w * 2) && l.buffer[1] == Math.round(l.h * 2) "
+                           "? l : null; })(%s)" % LAYOUT, 10)
+        b.viewport(1024, 700, 2)
+        resized = b.wait_for("(function(l) { return l.buffer[0] == Math.round(l.w * 2) && l.buffer[1] == Math.round(l.h * 2) "
+                             "&& l.window[0] == 1024 ? l : null; })(%s)" % LAYOUT, 10)
+        visit.check(bool(sized and resized), "&render=native draws at the device pixels: %s, after a resize %s"
+                    % (sized and sized["buffer"], resized and resized["buffer"]))
+        b.press("Escape")
+        visit.ended("The show was stopped while it was loading.", "Escape on the device-pixel page")
+        faults = b.console_faults()
+        visit.check(not faults, "nothing uncaught or in error in the console%s" % (": " + "; ".join(faults[:5]) if faults else ""))
+    finally:
+        visit.close()
+    return 1 if visit.faults else 0
+
+
+def test_whole_show(build_web):
+    visit = Visit(build_web)
+    b = visit.browser
+    try:
+        b.viewport(1920, 1080)
+        b.navigate(visit.url)
+        b.wait_for("typeof download == 'object' && !!download.module && download.program", 60)
+        started = time.monotonic()
+        b.click("#play")
+        visit.playing_from_start("Play")
+        heard = 0.0
+        while time.monotonic() - started < 900:
+            now = b.evaluate("running ? Module._audio_web_heard_seconds() : -1")
+            if now < 0:
+                break
+            heard = now
+            time.sleep(1.0)
+        print("page: the show ran %.0f s, the song heard to %.1f s" % (time.monotonic() - started, heard))
+        visit.ended("The show has ended.", "the end marker")
+        visit.screenshot("ending-after-the-end-marker")
+        faults = b.console_faults()
+        visit.check(not faults, "nothing uncaught or in error in the console over the whole show%s"
+                    % (": " + "; ".join(faults[:5]) if faults else ""))
+    finally:
+        visit.close()
+    return 1 if visit.faults else 0
+
+
+def measure_load(build_web, rate=None, delay_ms=0.0):
+    visit = Visit(build_web, rate, delay_ms)
+    b = visit.browser
+    try:
+        b.viewport(1920, 1080)
+        opened = time.monotonic()
+        b.navigate(visit.url)
+        times = {}
+        clicked, clicked_at = False, 0.0
+        while time.monotonic() - opened < 300 and "show" not in times:
+            at = time.monotonic() - opened
+            state = b.evaluate("[typeof download == 'object' ? !!download.module && download.program : null, "
+                               "typeof Module == 'object' && Module ? Module.demoFrames || 0 : 0, "
+                               "typeof Module == 'object' && Module ? !!Module.demoAudio : false]")
+            if not clicked and state[0] is not None and b.click("#play"):
+                clicked = True
+            if state[0] is None and not state[2] and at - clicked_at > 0.3:
+                # A page without Play: a click on the canvas whenever one is wanted (the card,
+                # "click to start").
+                b.click("#canvas")
+                clicked_at = at
+            if (state[0] or (state[0] is None and state[1])) and "download" not in times:
+                times["download"] = at
+            if state[1] and "program" not in times:
+                times["program"] = at
+            if state[2]:
+                times["show"] = at
+            time.sleep(0.02)
+        sent = sum(size for _, _, _, size in visit.server.sent)
+        print("page %s at %s, %g ms a request: %s; %d bytes sent" % (
+            build_web, "%g bytes/s" % rate if rate else "full speed", delay_ms,
+            ", ".join("%s %.2f s" % kv for kv in times.items()), sent))
+    finally:
+        visit.close()
+    return 0 if "show" in times else 1
 
 
 BLOCK = 128  # frames of a render quantum
@@ -346,6 +665,8 @@ def record_runs(build_web, xmrender):
 def main(argv):
     if len(argv) == 5 and argv[1] == "shots":
         return test_shots(argv[2], argv[3], argv[4])
+    if len(argv) == 7 and argv[1] == "shots" and argv[5] == "--size":
+        return test_shots(argv[2], argv[3], argv[4], argv[6])
     if len(argv) == 4 and argv[1] == "audio":
         return test_audio(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "nowebgl":
@@ -354,6 +675,12 @@ def main(argv):
         return record_runs(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "bench":
         return run_bench(argv[2])
+    if len(argv) == 3 and argv[1] == "visit":
+        return test_visit(argv[2])
+    if len(argv) == 3 and argv[1] == "show":
+        return test_whole_show(argv[2])
+    if len(argv) in (3, 5) and argv[1] == "load":
+        return measure_load(argv[2], *([serve_web.parse_rate(argv[3]), float(argv[4])] if len(argv) == 5 else []))
     print(__doc__)
     return 2
 
