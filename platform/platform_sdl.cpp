@@ -29,6 +29,7 @@ struct PlatformState {
     // window over the display draws with the same context, and the managed one
     // waits hidden until the show goes back to it.
     SDL_Window* managed_window = nullptr;  // the hidden managed window while `window` is the cover
+    int windowed_width = 0, windowed_height = 0;  // the managed window's real size before full screen
     int width = 0, height = 0;             // the client size asked for, desktop units
     bool headless = false;                 // invisible surface, no input
     bool video_ready = false;              // SDL video subsystem initialised
@@ -116,6 +117,9 @@ MessageBoxResult platform_ask_yes_no(const char* text, const char* caption) {
 
 MessageBoxResult platform_show_ok(const char* text, const char* caption) {
     if (platform.headless) return MessageBoxResult::failed;
+    // A full-screen window (the unmanaged cover above all) would hide the box and
+    // leave its reader before a picture that waits for an answer.
+    if (platform.fullscreen) platform_set_fullscreen(false);
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
          int(MessageBoxResult::ok), "OK"},
@@ -225,6 +229,8 @@ void back_to_window() {
     SDL_Window* cover = platform.window;
     platform.window = platform.managed_window;
     platform.managed_window = nullptr;
+    // SDL took the refused full-screen size for the window's own: the size it had is given back.
+    SDL_SetWindowSize(platform.window, platform.windowed_width, platform.windowed_height);
     SDL_ShowWindow(platform.window);
     SDL_GL_MakeCurrent(platform.window, platform.gl_context);
     SDL_DestroyWindow(cover);
@@ -234,6 +240,9 @@ void back_to_window() {
 // (it leaves the window as it was), the unmanaged cover window. False, with a
 // line on stderr, when neither covers the display.
 bool enter_fullscreen() {
+    const SDL_Rect windowed = window_geometry();
+    platform.windowed_width = windowed.w;
+    platform.windowed_height = windowed.h;
     if (SDL_SetWindowFullscreen(platform.window, fullscreen_flag()) != 0) {
         fprintf(stderr, "xmasdemo: cannot go full screen: %s\n", SDL_GetError());
         return false;

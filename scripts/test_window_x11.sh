@@ -1,17 +1,19 @@
 #!/bin/sh
 # The demo's window on a virtual X server at 1920 x 1080, once under a window
 # manager with a full-screen state (openbox) and once under one without (twm):
-# full screen is a window covering the whole display with the display's mode
+# the SDL layer's own tests in a window (the drawable through resizes and full
+# screen), then the demo itself: full screen is a window covering the whole display with the display's mode
 # unchanged (xrandr) and the show drawn across it (a screenshot), F11 goes back to
 # a 640 x 480 window and F11 again to full screen, Escape ends the run with exit
 # code 0. Under openbox --mode-switch, on a display without a 640 x 480 mode, says
 # so and takes the same full screen. Keys go through the XTEST extension, as a
 # keyboard's do.
-#   test_window_x11.sh XMASDEMO [DISPLAY_NUMBER]   (default: the first free from :78)
+#   test_window_x11.sh XMASDEMO SDL_WINDOW_TESTS [DISPLAY_NUMBER]   (default: the first free from :78)
 set -u
 demo=$(realpath "$1")
-number=${2:-78}
-if [ -z "${2:-}" ]; then
+window_tests=$(realpath "$2")
+number=${3:-78}
+if [ -z "${3:-}" ]; then
     while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
 fi
 for tool in Xvfb openbox twm xdotool xwininfo xrandr ffmpeg; do
@@ -22,6 +24,10 @@ trap 'cleanup; rm -rf "$work"' EXIT
 export DISPLAY=":$number"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 export SDL_AUDIODRIVER=dummy   # no sound card: the show's sound goes nowhere, on time
+# In a sanitizer build: the window system's libraries keep allocations to the end (D-Bus,
+# the GL driver's, unloaded before the exit-time leak check can name them), which are
+# not this program's; the headless tests keep the leak check on the program's own.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 server=
 manager=
 show=
@@ -30,6 +36,8 @@ failed=0
 cleanup() {
     for pid in $show $manager $server; do kill "$pid" 2>/dev/null; done
     wait 2>/dev/null
+    # A server that did not end cleanly leaves its lock, which would keep the number taken.
+    [ -n "$server" ] && rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
     show= manager= server=
 }
 fail() { echo "test_window_x11 [$wm$extra]: FAILED: $1"; failed=1; run_failed=1; }
@@ -87,6 +95,14 @@ run() {   # run WM [extra option]
     sleep 1
     desktop=$(mode)
     [ "$desktop" = 1920x1080 ] || fail "the virtual display runs at [$desktop]"
+    if [ -z "$extra" ]; then
+        if "$window_tests" >"$work/window_tests.log" 2>&1; then
+            echo "test_window_x11 [$wm]: sdl_window_tests: $(grep '^\[  PASSED  \]' "$work/window_tests.log")"
+        else
+            fail "sdl_window_tests; its log follows"
+            cat "$work/window_tests.log"
+        fi
+    fi
     "$demo" ${2:---fullscreen} --gentle >"$work/demo.out" 2>"$work/demo.err" &
     show=$!
     wait_for_geometry 1920x1080+0+0 "full screen"

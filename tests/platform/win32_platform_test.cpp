@@ -143,6 +143,23 @@ TEST_F(Win32Window, FullScreenKeysCoverTheMonitorAndComeBack) {
     EXPECT_FALSE(platform_is_fullscreen());
 }
 
+// With the mode switch, full screen is the display at 640 x 480 where it has that
+// mode (else the monitor at its own, and a line on stderr says so); leaving full
+// screen gives the display its own mode back in both cases.
+TEST_F(Win32Window, ModeSwitchIsGivenBackOnLeavingFullScreen) {
+    const auto screen = [] { return std::make_pair(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); };
+    const std::pair<int, int> desktop = screen();
+    platform_use_mode_switch(true);
+    ASSERT_TRUE(platform_set_fullscreen(true));
+    const std::pair<int, int> switched = screen();
+    EXPECT_TRUE(switched == desktop || switched == std::make_pair(640, 480)) << switched.first << "x" << switched.second;
+    EXPECT_EQ(drawable(), switched);
+    ASSERT_TRUE(platform_set_fullscreen(false));
+    platform_use_mode_switch(false);
+    EXPECT_EQ(screen(), desktop);
+    EXPECT_EQ(drawable(), std::make_pair(640, 480));
+}
+
 TEST_F(Win32Window, MinimisedDrawsNothing) {
     HWND window = FindWindowA(class_name, nullptr);
     ASSERT_NE(window, nullptr);
