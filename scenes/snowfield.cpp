@@ -123,9 +123,9 @@ void window_point(const float* m, const float* p, const GLint* vp, float x, floa
 
 // The wall of fire (its sprites as squares of four corners, in draw order: column by
 // column, each column's four rows back to front; blended over, depth-tested, unwritten)
-// through the sprite buffer. The ground hides a flame wherever it lies in front of the flame's plane.
-// Where the ground lies among the rows' planes it cuts through the flames; those pixels
-// lie on the strips between the planes, whose screen extent is known: boxes over them,
+// through the sprite buffer. The ground hides a flame wherever it lies in front of the
+// flame's plane. Where the ground lies among the rows' planes it cuts through the flames;
+// those pixels lie on the strips between the planes, whose screen extent is known: boxes over them,
 // one per band of columns, get one composite per row class, each depth-tested at its
 // row's plane, so the ground's edge stays at full resolution. Everywhere else the ground
 // is either in front of every row (no flame shows) or behind them all (every flame
