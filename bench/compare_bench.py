@@ -17,7 +17,8 @@ import statistics
 import subprocess
 import sys
 
-ROW = re.compile(r"^\s*(\d+)\s+(\d+/\d+)\s+(\d+)\s+([\d.]+)\s+([\d.]+)\s+([\d.]+)\s+(.*)$")
+# index, start, frames, mean, worst, [99.9th percentile: newer builds], cpu, layers
+ROW = re.compile(r"^\s*(\d+)\s+(\d+/\d+)\s+(\d+)\s+([\d.]+)\s+([\d.]+)\s+(?:([\d.]+)\s+)?([\d.]+)\s+(.*)$")
 TOTALS = {
     "mean": re.compile(r"^all\s+\d+ frames, mean ([\d.]+) ms"),
     "loading": re.compile(r"^loading phase (\d+) ms"),
@@ -31,7 +32,7 @@ def parse(text):
     for line in text.splitlines():
         m = ROW.match(line)
         if m:
-            scenes[int(m.group(1))] = (m.group(2), float(m.group(4)), float(m.group(5)), m.group(7))
+            scenes[int(m.group(1))] = (m.group(2), float(m.group(4)), float(m.group(5)), m.group(8))
             continue
         for name, pattern in TOTALS.items():
             m = pattern.match(line)
