@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,7 +60,20 @@ VirtualRun virtual_run;
 // Render times per scene entry for --bench.
 // cpu_ms: processor time of the whole process (driver threads included), which other
 // programs on a busy machine do not inflate as they do the wall time.
-struct SceneStats { int frames = 0; double total_ms = 0.0; double worst_ms = 0.0; double cpu_ms = 0.0; };
+struct SceneStats {
+    int frames = 0;
+    double total_ms = 0.0, worst_ms = 0.0, cpu_ms = 0.0;
+    std::vector<float> frame_ms;   // every frame's render time, for the percentile
+};
+
+// The 99.9th percentile of a scene's frame times (nearest rank): a worst frame that
+// is not a lone outlier. For scenes under 1000 frames it is the worst frame.
+double percentile_999(std::vector<float> times) {
+    if (times.empty()) return 0.0;
+    const size_t rank = size_t(std::ceil(0.999 * double(times.size()))) - 1;
+    std::nth_element(times.begin(), times.begin() + ptrdiff_t(rank), times.end());
+    return times[rank];
+}
 
 int current_entry_index = 0;
 double loading_ms = 0.0;  // wall time of the loading phase, fade included
@@ -393,7 +407,7 @@ void report_progress(int order, int row, bool last) {
 }
 
 void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes, int entry_count) {
-    printf("scene  start   frames  mean ms  worst ms  cpu ms  layers\n");
+    printf("scene  start   frames  mean ms  worst ms  p99.9 ms  cpu ms  layers\n");
     double total = 0.0;
     int frames = 0;
     for (int i = 0; i < entry_count; ++i) {
@@ -402,8 +416,9 @@ void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes,
         std::string names;
         for (uint32_t l = 0; l < scenes[i].layer_count; ++l)
             names += std::string(l ? ", " : "") + layer_name(scenes[i].layers[l]);
-        printf("%5d  %2u/%-2u  %6d  %7.2f  %8.2f  %6.2f  %s\n", i, scenes[i].start / 64, scenes[i].start % 64,
-               s.frames, s.total_ms / s.frames, s.worst_ms, s.cpu_ms / s.frames, names.c_str());
+        printf("%5d  %2u/%-2u  %6d  %7.2f  %8.2f  %8.2f  %6.2f  %s\n", i, scenes[i].start / 64, scenes[i].start % 64,
+               s.frames, s.total_ms / s.frames, s.worst_ms, percentile_999(s.frame_ms), s.cpu_ms / s.frames,
+               names.c_str());
         total += s.total_ms;
         frames += s.frames;
     }
@@ -469,6 +484,7 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         s.total_ms += render_ms;
         s.cpu_ms += 1000.0 * (platform_process_cpu_seconds() - cpu_begin);
         if (render_ms > s.worst_ms) s.worst_ms = render_ms;
+        s.frame_ms.push_back(float(render_ms));
         advance_virtual_frame();
         while (timer_elapsed() <= frame_period) platform_sleep_ms(0);
         timer_lap();

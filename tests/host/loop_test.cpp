@@ -302,7 +302,7 @@ TEST(HostLoop, WindowedBenchOpensARealWindowAndPrintsTheTable) {
             << windowed;
         ASSERT_FALSE(run.output.empty()) << windowed;
         EXPECT_TRUE(std::find(run.output.begin(), run.output.end(),
-                              "scene  start   frames  mean ms  worst ms  cpu ms  layers") != run.output.end())
+                              "scene  start   frames  mean ms  worst ms  p99.9 ms  cpu ms  layers") != run.output.end())
             << windowed;
     }
 }
