@@ -59,8 +59,9 @@ bool platform_open_window(int width, int height, bool fullscreen, const char* ti
 bool platform_is_fullscreen() { return fullscreen_now; }
 bool platform_set_fullscreen(bool) { return false; }
 void platform_drawable_size(int* width, int* height) {
-    *width = drawable_width;
-    *height = drawable_height;
+    const bool minimised = swaps >= script.minimised_swaps.first && swaps < script.minimised_swaps.second;
+    *width = minimised ? 0 : drawable_width;
+    *height = minimised ? 0 : drawable_height;
 }
 double platform_refresh_rate() { return script.refresh_rate; }
 void platform_swap_buffers() {

@@ -29,6 +29,8 @@ struct FakeScript {
     int change_on_paused_pump = -1;
     std::pair<int, int> changed_size = {640, 480};
     bool changed_fullscreen = false;
+    // The window is minimised (a 0 x 0 drawable) from the first to before the second swap count.
+    std::pair<int, int> minimised_swaps = {-1, -1};
 };
 
 // Runs demo_main(args) in a child with the fakes and returns the child's log and exit code.

@@ -433,6 +433,27 @@ TEST(HostLoop, APauseDrawsItsFrameAgainWhenTheDrawableChanges) {
     }
 }
 
+TEST(HostLoop, AMinimisedWindowDrawsNothingWhileTheShowGoesOn) {
+    // The drawable is 0 x 0 for two frames of playback: those frames draw no layer,
+    // yet the song and the show's clock go on, and the next frame draws where the
+    // show is by then. Playback's third frame comes after 362 swaps (the loading
+    // phase's, the card's and the pause's, then two frames).
+    const LoaderStep steps[] = {step0};
+    FakeScript script;
+    script.frame_us = 16999;
+    script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
+    script.minimised_swaps = {362, 362 + 2};
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1), {"--windowed"});
+    ASSERT_EQ(run.exit_code, 0);
+    const std::vector<std::string> expected = {
+        layer_line("a", 31, 0, 1984, 0, 0),
+        layer_line("a", 33, 63, 1984, 16, 16),
+        layer_line("c", 36, 5, 2208, 64, 16, 48),   // 34/0 and 34/10 passed while minimised
+    };
+    EXPECT_EQ(lines_starting(run, "layer "), expected);
+    EXPECT_LT(index_of(run, "layer c"), index_of(run, "release_gl_helpers"));
+}
+
 TEST(HostLoop, VerboseLetsTheSoundLibrariesSpeak) {
     const LoaderStep steps[] = {step0};
     const uint32_t words[] = {1, 0, 0};
