@@ -155,8 +155,10 @@ def run(build_web, cores, seconds, calls):
     browser = subprocess.Popen(["taskset", "-c", cores, "chromium", *page_test.CHROMIUM_FLAGS,
                                 "--user-data-dir=" + profile, url],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    cpu = {}
     try:
         server.done.wait((seconds or 300) + 120)
+        cpu = process_cpu_seconds(browser.pid)
     finally:
         browser.terminate()
         try:
@@ -166,7 +168,40 @@ def run(build_web, cores, seconds, calls):
             browser.wait()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
+    if server.frames is not None:
+        server.frames["cpu"] = cpu
     return server.frames
+
+
+def process_cpu_seconds(root):
+    """CPU seconds (user + system) each kind of Chromium process under root (the
+    launcher) has used so far, by their --type= (the browser itself as "browser")."""
+    tick = os.sysconf("SC_CLK_TCK")
+    children = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(name))
+        except OSError:
+            continue
+    totals, todo = {}, [root]
+    while todo:
+        pid = todo.pop()
+        todo += children.get(pid, [])
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%d/cmdline" % pid) as f:
+                args = f.read().replace("\0", " ").split()  # Chromium rewrites its title with spaces
+        except OSError:
+            continue
+        kind = next((a[7:] for a in args if a.startswith("--type=")),
+                    "browser" if args[0].endswith("/chromium") else "other")
+        totals[kind] = totals.get(kind, 0.0) + (int(fields[11]) + int(fields[12])) / tick
+    return totals
 
 
 def scene_of(starts, song):
@@ -220,6 +255,9 @@ def report(rec, show):
         sum(1 for x in iv if x > 33.4), sum(1 for x in iv if x > 50)))
     # Between the loading bar's last frame and the prompt the program shows the
     # photosensitivity card for its fixed 5 s and pauses 0.5 s: not loading.
+    if rec.get("cpu"):
+        print("CPU seconds by Chromium process over the run: " +
+              ", ".join("%s %.1f" % kv for kv in sorted(rec["cpu"].items(), key=lambda kv: -kv[1])))
     print("loading phase: %.2f s from the page's navigation to the end of the loading bar "
           "(\"click to start\" at %.2f s, after the %.1f s card and pause)"
           % (rec["ready"] / 1000.0 - CARD_AND_PAUSE, rec["ready"] / 1000.0, CARD_AND_PAUSE))
