@@ -40,7 +40,8 @@ import scene_list  # noqa: E402
 PROBE = r"""
 <script>
 (function() {
-  var rec = { ready: -1, click: -1, start: [], stamp: [], work: [], song: [], calls: [], names: [],
+  var rec = { origin: performance.timeOrigin, ready: -1, click: -1, start: [], stamp: [], work: [], song: [],
+              calls: [], names: [],
               load_start: [], load_work: [] };
   var counting = %(calls)s, limit = %(seconds)s;
   var calls = 0, names = {};
@@ -155,9 +156,11 @@ def run(build_web, cores, seconds, calls):
     browser = subprocess.Popen(["taskset", "-c", cores, "chromium", *page_test.CHROMIUM_FLAGS,
                                 "--user-data-dir=" + profile, url],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    cpu = {}
+    cpu, samples = {}, []  # samples: (epoch ms, {kind: CPU seconds so far})
     try:
-        server.done.wait((seconds or 300) + 120)
+        deadline = time.monotonic() + (seconds or 300) + 120
+        while not server.done.wait(0.25) and time.monotonic() < deadline:
+            samples.append((time.time() * 1000.0, process_cpu_seconds(browser.pid)))
         cpu = process_cpu_seconds(browser.pid)
     finally:
         browser.terminate()
@@ -170,7 +173,22 @@ def run(build_web, cores, seconds, calls):
         shutil.rmtree(profile, ignore_errors=True)
     if server.frames is not None:
         server.frames["cpu"] = cpu
+        server.frames["samples"] = samples
     return server.frames
+
+
+def cpu_between(samples, kind, t0, t1):
+    """CPU seconds the processes of kind used between epoch ms t0 and t1 (the
+    samples' cumulative counts, interpolated)."""
+    def at(t):
+        before = [(ts, c.get(kind, 0.0)) for ts, c in samples if ts <= t]
+        after = [(ts, c.get(kind, 0.0)) for ts, c in samples if ts > t]
+        if not before or not after:
+            return None
+        (ta, ca), (tb, cb) = before[-1], after[0]
+        return ca + (cb - ca) * (t - ta) / (tb - ta)
+    a, b = at(t0), at(t1)
+    return None if a is None or b is None else b - a
 
 
 def process_cpu_seconds(root):
@@ -221,7 +239,10 @@ def report(rec, show):
             continue
         interval = rec["stamp"][i] - rec["stamp"][i - 1] if i > 0 else None
         k = scene_of(starts, rec["song"][i])
-        r = rows.setdefault(k, {"intervals": [], "work": [], "calls": [], "names": {}})
+        r = rows.setdefault(k, {"intervals": [], "work": [], "calls": [], "names": {}, "first": None, "last": None})
+        at = rec["origin"] + rec["start"][i]
+        r["first"] = at if r["first"] is None else r["first"]
+        r["last"] = at
         if interval is not None:
             r["intervals"].append(interval)
         r["work"].append(rec["work"][i])
@@ -233,7 +254,8 @@ def report(rec, show):
     counting = any(rec["names"])
     head = "%-3s %-24s %6s %9s %9s %9s %9s %5s %5s" % ("#", "scene", "frames", "mean ms", "worst ms", "work ms",
                                                        "work max", ">33", ">50")
-    print(head + ("  calls/frame  top calls" if counting else ""))
+    samples = rec.get("samples") or []
+    print(head + "  gpu ms  rend ms" + ("  calls/frame  top calls" if counting else ""))
     everything = {"intervals": [], "work": []}
     for k in sorted(rows):
         r = rows[k]
@@ -243,6 +265,10 @@ def report(rec, show):
         line = "%-3d %-24s %6d %9.2f %9.1f %9.2f %9.1f %5d %5d" % (
             scenes[k].index, scenes[k].name[:24], len(r["work"]), sum(iv) / len(iv), max(iv), sum(wk) / len(wk),
             max(wk), sum(1 for x in iv if x > 33.4), sum(1 for x in iv if x > 50))
+        # The GPU process's and the renderer's CPU over the scene, a frame's share.
+        for kind in ("gpu-process", "renderer"):
+            used = cpu_between(samples, kind, r["first"], r["last"]) if len(r["work"]) > 1 else None
+            line += "  %6s" % ("-" if used is None else "%.1f" % (1000.0 * used / (len(r["work"]) - 1)))
         if counting and r["calls"]:
             frames = len(r["calls"])
             top = sorted(r["names"].items(), key=lambda kv: -kv[1])[:5]
