@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The page's own frame times in real time: not a test, a measurement.
 
-    frame_times.py BUILD_WEB NATIVE_PROGRAM [--cores LIST] [--seconds S] [--calls]
+    frame_times.py BUILD_WEB NATIVE_PROGRAM [--cores LIST] [--seconds S] [--calls] [--flag F]...
 
 Serves BUILD_WEB, opens its page in headless Chromium pinned with taskset to the
 cores in LIST (default 0-3), clicks as soon as the page says "click to start" and
@@ -18,7 +18,8 @@ navigation to the end of the loading bar: "click to start" less the warning
 card's 5 s and the 0.5 s pause after it), with its animation frames and the
 longest of them. With --calls every WebGL 2 call is counted too
 (the wrapper costs time of its own, so its frame times read high): the calls a
-frame per scene, and the five most frequent calls of the scene.
+frame per scene, and the five most frequent calls of the scene. --flag adds a
+Chromium flag to the test pages' own (to see what the browser's settings cost).
 """
 import argparse
 import http.server
@@ -147,13 +148,13 @@ class TimedHandler(page_test.PageHandler):
         self.end_headers()
 
 
-def run(build_web, cores, seconds, calls):
+def run(build_web, cores, seconds, calls, flags=()):
     probe = PROBE % {"calls": "true" if calls else "false", "seconds": seconds}
     server = TimedServer(build_web, probe)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     profile = tempfile.mkdtemp(prefix="frame-times-profile-")
     url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
-    browser = subprocess.Popen(["taskset", "-c", cores, "chromium", *page_test.CHROMIUM_FLAGS,
+    browser = subprocess.Popen(["taskset", "-c", cores, "chromium", *page_test.CHROMIUM_FLAGS, *flags,
                                 "--user-data-dir=" + profile, url],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     cpu, samples = {}, []  # samples: (epoch ms, {kind: CPU seconds so far})
@@ -302,10 +303,11 @@ def main(argv):
     parser.add_argument("--cores", default="0-3", help="taskset core list for Chromium (default 0-3)")
     parser.add_argument("--seconds", type=float, default=0, help="stop this long after the click (0: the whole show)")
     parser.add_argument("--calls", action="store_true", help="count WebGL calls (slows the page)")
+    parser.add_argument("--flag", action="append", default=[], help="one more Chromium flag (repeatable)")
     args = parser.parse_args(argv[1:])
     show = scene_list.read(args.native_program)
     started = time.monotonic()
-    rec = run(args.build_web, args.cores, args.seconds, args.calls)
+    rec = run(args.build_web, args.cores, args.seconds, args.calls, args.flag)
     if not rec or rec["click"] < 0:
         print("frame-times: the page never reached \"click to start\" and played")
         return 1
