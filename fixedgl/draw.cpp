@@ -27,6 +27,14 @@
 
 namespace {
 
+// An element buffer kept for one primitive shape.
+struct Shape {
+    GLuint buffer;
+    GLenum mode;
+    GLsizei count;
+};
+constexpr size_t kMaxShapes = 512;
+
 // The ES objects the layer owns (0 until the first draw).
 struct StreamObjects {
     GLuint vertex_array = 0, vertex_buffer = 0, index_buffer = 0;
@@ -34,6 +42,8 @@ struct StreamObjects {
     // indices 4q+0,1,2 4q+0,2,3 (cut along v0-v2) and 4q+0,1,3 4q+1,2,3 (along v1-v3).
     GLuint quads_first = 0, quads_last = 0;
     int quad_capacity = 0;
+    // The triangles of quad strips and polygons by mode, cut and vertex count.
+    std::unordered_map<uint64_t, Shape> shaped_indices;
 };
 StreamObjects stream;
 
@@ -337,13 +347,31 @@ void draw_uploaded(GLenum mode, int count, FglQuadSplit split, bool flat) {
         glDrawArrays(mode, 0, GLsizei(count));
         return;
     }
-    GLenum es_mode;
-    const std::vector<uint32_t> indices = fgl_triangulate(mode, count, split, flat, &es_mode);
-    if (indices.empty()) return;
-    fgl_es_element_buffer(stream.index_buffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STREAM_DRAW);
-    glDrawElements(es_mode, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+    // Quad strips and polygons: their indices depend on the count and the cut
+    // only, and the show draws few different ones (display lists replay the same
+    // each frame), so each is made once and kept.
+    const uint64_t key = uint64_t(mode) << 40 | uint64_t(split == FglQuadSplit::last_vertex) << 33 |
+                         uint64_t(flat) << 32 | uint32_t(count);
+    auto kept = stream.shaped_indices.find(key);
+    if (kept == stream.shaped_indices.end()) {
+        GLenum es_mode;
+        const std::vector<uint32_t> indices = fgl_triangulate(mode, count, split, flat, &es_mode);
+        GLuint buffer = stream.index_buffer;  // beyond kMaxShapes: streamed each time
+        if (stream.shaped_indices.size() < kMaxShapes) glGenBuffers(1, &buffer);
+        fgl_es_element_buffer(buffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     buffer == stream.index_buffer ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        const Shape shape{buffer, es_mode, GLsizei(indices.size())};
+        if (buffer == stream.index_buffer) {
+            if (shape.count) glDrawElements(shape.mode, shape.count, GL_UNSIGNED_INT, nullptr);
+            return;
+        }
+        kept = stream.shaped_indices.emplace(key, shape).first;
+    }
+    const Shape& shape = kept->second;
+    if (shape.count == 0) return;
+    fgl_es_element_buffer(shape.buffer);
+    glDrawElements(shape.mode, shape.count, GL_UNSIGNED_INT, nullptr);
 }
 
 // Draws vertices in mode through ES with the state in force; culling is left off
@@ -500,6 +528,14 @@ bool draw_client_arrays(GLenum mode, int lo, int hi, const uint32_t* order, int 
     }
     if (indices.empty()) return true;
     fgl_es_element_buffer(stream.index_buffer);
+    if (hi - lo <= 0xFFFF) {  // half the bytes to send
+        static std::vector<uint16_t> shorts;
+        shorts.assign(indices.begin(), indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shorts.size() * sizeof(uint16_t)), shorts.data(),
+                     GL_STREAM_DRAW);
+        glDrawElements(es_mode, GLsizei(shorts.size()), GL_UNSIGNED_SHORT, nullptr);
+        return true;
+    }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STREAM_DRAW);
     glDrawElements(es_mode, GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
@@ -650,6 +686,7 @@ void fgl_release_gl_objects() {
         glDeleteVertexArrays(1, &stream.vertex_array);
         const GLuint buffers[] = {stream.vertex_buffer, stream.index_buffer, stream.quads_first, stream.quads_last};
         glDeleteBuffers(4, buffers);
+        for (const auto& [key, shape] : stream.shaped_indices) glDeleteBuffers(1, &shape.buffer);
     }
     stream = {};
     uniforms_sent.clear();

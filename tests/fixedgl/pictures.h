@@ -8,7 +8,7 @@ struct Picture {
     void (*draw)();  // draws into the current 640 x 480 context, leaving its state as it found it
     int outliers;    // pixels allowed to differ by more than two levels (edges decided either way)
 };
-inline constexpr int kPictureCount = 17;
+inline constexpr int kPictureCount = 18;
 
 namespace reference {
 extern const Picture kPictures[kPictureCount];

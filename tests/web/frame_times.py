@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The page's own frame times in real time: not a test, a measurement.
 
-    frame_times.py BUILD_WEB NATIVE_PROGRAM [--cores LIST] [--seconds S] [--calls]
+    frame_times.py BUILD_WEB NATIVE_PROGRAM [--cores LIST] [--seconds S] [--calls] [--flag F]...
 
 Serves BUILD_WEB, opens its page in headless Chromium pinned with taskset to the
 cores in LIST (default 0-3), clicks as soon as the page says "click to start" and
@@ -18,7 +18,8 @@ navigation to the end of the loading bar: "click to start" less the warning
 card's 5 s and the 0.5 s pause after it), with its animation frames and the
 longest of them. With --calls every WebGL 2 call is counted too
 (the wrapper costs time of its own, so its frame times read high): the calls a
-frame per scene, and the five most frequent calls of the scene.
+frame per scene, and the five most frequent calls of the scene. --flag adds a
+Chromium flag to the test pages' own (to see what the browser's settings cost).
 """
 import argparse
 import http.server
@@ -40,7 +41,8 @@ import scene_list  # noqa: E402
 PROBE = r"""
 <script>
 (function() {
-  var rec = { ready: -1, click: -1, start: [], stamp: [], work: [], song: [], calls: [], names: [],
+  var rec = { origin: performance.timeOrigin, ready: -1, click: -1, start: [], stamp: [], work: [], song: [],
+              calls: [], names: [],
               load_start: [], load_work: [] };
   var counting = %(calls)s, limit = %(seconds)s;
   var calls = 0, names = {};
@@ -146,17 +148,21 @@ class TimedHandler(page_test.PageHandler):
         self.end_headers()
 
 
-def run(build_web, cores, seconds, calls):
+def run(build_web, cores, seconds, calls, flags=()):
     probe = PROBE % {"calls": "true" if calls else "false", "seconds": seconds}
     server = TimedServer(build_web, probe)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     profile = tempfile.mkdtemp(prefix="frame-times-profile-")
     url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
-    browser = subprocess.Popen(["taskset", "-c", cores, "chromium", *page_test.CHROMIUM_FLAGS,
+    browser = subprocess.Popen(["taskset", "-c", cores, "chromium", *page_test.CHROMIUM_FLAGS, *flags,
                                 "--user-data-dir=" + profile, url],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    cpu, samples = {}, []  # samples: (epoch ms, {kind: CPU seconds so far})
     try:
-        server.done.wait((seconds or 300) + 120)
+        deadline = time.monotonic() + (seconds or 300) + 120
+        while not server.done.wait(0.25) and time.monotonic() < deadline:
+            samples.append((time.time() * 1000.0, process_cpu_seconds(browser.pid)))
+        cpu = process_cpu_seconds(browser.pid)
     finally:
         browser.terminate()
         try:
@@ -166,7 +172,55 @@ def run(build_web, cores, seconds, calls):
             browser.wait()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
+    if server.frames is not None:
+        server.frames["cpu"] = cpu
+        server.frames["samples"] = samples
     return server.frames
+
+
+def cpu_between(samples, kind, t0, t1):
+    """CPU seconds the processes of kind used between epoch ms t0 and t1 (the
+    samples' cumulative counts, interpolated)."""
+    def at(t):
+        before = [(ts, c.get(kind, 0.0)) for ts, c in samples if ts <= t]
+        after = [(ts, c.get(kind, 0.0)) for ts, c in samples if ts > t]
+        if not before or not after:
+            return None
+        (ta, ca), (tb, cb) = before[-1], after[0]
+        return ca + (cb - ca) * (t - ta) / (tb - ta)
+    a, b = at(t0), at(t1)
+    return None if a is None or b is None else b - a
+
+
+def process_cpu_seconds(root):
+    """CPU seconds (user + system) each kind of Chromium process under root (the
+    launcher) has used so far, by their --type= (the browser itself as "browser")."""
+    tick = os.sysconf("SC_CLK_TCK")
+    children = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(name))
+        except OSError:
+            continue
+    totals, todo = {}, [root]
+    while todo:
+        pid = todo.pop()
+        todo += children.get(pid, [])
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%d/cmdline" % pid) as f:
+                args = f.read().replace("\0", " ").split()  # Chromium rewrites its title with spaces
+        except OSError:
+            continue
+        kind = next((a[7:] for a in args if a.startswith("--type=")),
+                    "browser" if args[0].endswith("/chromium") else "other")
+        totals[kind] = totals.get(kind, 0.0) + (int(fields[11]) + int(fields[12])) / tick
+    return totals
 
 
 def scene_of(starts, song):
@@ -186,7 +240,10 @@ def report(rec, show):
             continue
         interval = rec["stamp"][i] - rec["stamp"][i - 1] if i > 0 else None
         k = scene_of(starts, rec["song"][i])
-        r = rows.setdefault(k, {"intervals": [], "work": [], "calls": [], "names": {}})
+        r = rows.setdefault(k, {"intervals": [], "work": [], "calls": [], "names": {}, "first": None, "last": None})
+        at = rec["origin"] + rec["start"][i]
+        r["first"] = at if r["first"] is None else r["first"]
+        r["last"] = at
         if interval is not None:
             r["intervals"].append(interval)
         r["work"].append(rec["work"][i])
@@ -198,7 +255,8 @@ def report(rec, show):
     counting = any(rec["names"])
     head = "%-3s %-24s %6s %9s %9s %9s %9s %5s %5s" % ("#", "scene", "frames", "mean ms", "worst ms", "work ms",
                                                        "work max", ">33", ">50")
-    print(head + ("  calls/frame  top calls" if counting else ""))
+    samples = rec.get("samples") or []
+    print(head + "  gpu ms  rend ms" + ("  calls/frame  top calls" if counting else ""))
     everything = {"intervals": [], "work": []}
     for k in sorted(rows):
         r = rows[k]
@@ -208,6 +266,10 @@ def report(rec, show):
         line = "%-3d %-24s %6d %9.2f %9.1f %9.2f %9.1f %5d %5d" % (
             scenes[k].index, scenes[k].name[:24], len(r["work"]), sum(iv) / len(iv), max(iv), sum(wk) / len(wk),
             max(wk), sum(1 for x in iv if x > 33.4), sum(1 for x in iv if x > 50))
+        # The GPU process's and the renderer's CPU over the scene, a frame's share.
+        for kind in ("gpu-process", "renderer"):
+            used = cpu_between(samples, kind, r["first"], r["last"]) if len(r["work"]) > 1 else None
+            line += "  %6s" % ("-" if used is None else "%.1f" % (1000.0 * used / (len(r["work"]) - 1)))
         if counting and r["calls"]:
             frames = len(r["calls"])
             top = sorted(r["names"].items(), key=lambda kv: -kv[1])[:5]
@@ -220,6 +282,9 @@ def report(rec, show):
         sum(1 for x in iv if x > 33.4), sum(1 for x in iv if x > 50)))
     # Between the loading bar's last frame and the prompt the program shows the
     # photosensitivity card for its fixed 5 s and pauses 0.5 s: not loading.
+    if rec.get("cpu"):
+        print("CPU seconds by Chromium process over the run: " +
+              ", ".join("%s %.1f" % kv for kv in sorted(rec["cpu"].items(), key=lambda kv: -kv[1])))
     print("loading phase: %.2f s from the page's navigation to the end of the loading bar "
           "(\"click to start\" at %.2f s, after the %.1f s card and pause)"
           % (rec["ready"] / 1000.0 - CARD_AND_PAUSE, rec["ready"] / 1000.0, CARD_AND_PAUSE))
@@ -238,10 +303,11 @@ def main(argv):
     parser.add_argument("--cores", default="0-3", help="taskset core list for Chromium (default 0-3)")
     parser.add_argument("--seconds", type=float, default=0, help="stop this long after the click (0: the whole show)")
     parser.add_argument("--calls", action="store_true", help="count WebGL calls (slows the page)")
+    parser.add_argument("--flag", action="append", default=[], help="one more Chromium flag (repeatable)")
     args = parser.parse_args(argv[1:])
     show = scene_list.read(args.native_program)
     started = time.monotonic()
-    rec = run(args.build_web, args.cores, args.seconds, args.calls)
+    rec = run(args.build_web, args.cores, args.seconds, args.calls, args.flag)
     if not rec or rec["click"] < 0:
         print("frame-times: the page never reached \"click to start\" and played")
         return 1
