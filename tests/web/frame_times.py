@@ -92,23 +92,42 @@ PROBE = r"""
       callback(stamp);
     });
   };
-  window.frameTimesStart = function() {
-    var state = Module.onDemoState, exit = Module.onExit;
-    Module.onDemoState = function(s) {
+  // Hooks one instance's module: its prompt is clicked at once, its end posts the record.
+  function hook(module) {
+    var state = module.onDemoState, exit = module.onExit;
+    rec.warned = !!module.demoWarned;
+    module.onDemoState = function(s) {
       if (state) state(s);
       if (s == "click to start" && rec.ready < 0) {
         rec.ready = performance.now();
         setTimeout(function() { rec.click = performance.now(); window.dispatchEvent(new Event("click")); }, 50);
+      } else if (s.indexOf("playing") == 0 && rec.ready < 0) {  // started without a prompt
+        rec.ready = rec.click = performance.now();
       }
     };
-    Module.onExit = function(code) { if (exit) exit(code); finish(); };
-  };
+    module.onExit = function(code) { if (exit) exit(code); finish(); };
+  }
+  // A page that loads the program with its own script tag and one global Module.
+  window.frameTimesStart = function() { hook(Module); };
+  // A page that makes an instance per play (createXmasdemo(module)) from a Play button:
+  // the factory is wrapped as it is defined, and Play is pressed once the page is up.
+  var factory = null;
+  Object.defineProperty(window, "createXmasdemo", {
+    configurable: true,
+    get: function() { return factory && function(module) { hook(module); return factory(module); }; },
+    set: function(f) { factory = f; },
+  });
+  window.addEventListener("DOMContentLoaded", function() {
+    var play = document.getElementById("play");
+    if (play) play.click();
+  });
 })();
 </script>
 """
 
 
 CARD_AND_PAUSE = 5.5  # seconds: the warning card (5 s, untouched) and the pause before the sound
+PAUSE = 0.5  # seconds: the pause alone, where the page warned before the show
 
 
 class TimedServer(page_test.PageServer):
@@ -126,11 +145,12 @@ class TimedHandler(page_test.PageHandler):
         with open(os.path.join(self.server.folder, "index.html")) as f:
             page = f.read()
         hook = '<script src="xmasdemo.js"></script>'
-        if hook not in page:
-            self.send_error(500, "index.html does not load xmasdemo.js as expected")
+        if "<head>" not in page or (hook not in page and 'id="play"' not in page):
+            self.send_error(500, "index.html neither loads xmasdemo.js nor has a Play button as expected")
             return
         # The probe goes first (it wraps requestAnimationFrame before anything asks
-        # for a frame); its hooks go on the page's Module once that is defined.
+        # for a frame); on a page with a script tag its hooks go on the page's Module
+        # once that is defined, on a page with Play on each instance's module.
         page = page.replace("<head>", "<head>" + self.server.probe, 1)
         page = page.replace(hook, "<script>frameTimesStart();</script>\n" + hook, 1)
         body = page.encode()
@@ -285,9 +305,11 @@ def report(rec, show):
     if rec.get("cpu"):
         print("CPU seconds by Chromium process over the run: " +
               ", ".join("%s %.1f" % kv for kv in sorted(rec["cpu"].items(), key=lambda kv: -kv[1])))
+    # A page that warned with its own screen has the program show no card: only the pause.
+    held = PAUSE if rec.get("warned") else CARD_AND_PAUSE
     print("loading phase: %.2f s from the page's navigation to the end of the loading bar "
-          "(\"click to start\" at %.2f s, after the %.1f s card and pause)"
-          % (rec["ready"] / 1000.0 - CARD_AND_PAUSE, rec["ready"] / 1000.0, CARD_AND_PAUSE))
+          "(the show ready at %.2f s, after the %.1f s %s)"
+          % (rec["ready"] / 1000.0 - held, rec["ready"] / 1000.0, held, "pause" if rec.get("warned") else "card and pause"))
     starts, works = rec["load_start"], rec["load_work"]
     if starts:
         longest = sorted(range(len(works)), key=lambda i: -works[i])[:8]
