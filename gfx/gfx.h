@@ -192,10 +192,8 @@ void set_line_width(float width);
 
 // ---- Drawing at another size than the drawable's ------------------------------------------
 // The frame drawn into an off-screen target of its own size (colour and 24-bit depth),
-// then scaled into the drawable's picture rectangle at presentation: nearest at a whole
-// zoom (each target pixel an exact block), else sharp bilinear (nearest into a stage of
-// the largest whole multiple of the target, then linear to the picture: hard blocks
-// with about one blended pixel between them).
+// then scaled into the drawable's picture rectangle at presentation, nearest (each
+// target pixel a block of whole pixels: the cheapest copy, and the edges stay hard).
 [[nodiscard]] bool render_target_supported();  // the driver offers framebuffer objects
 // Binds the width x height target (made on first use or a new size) and places the
 // picture in it; false (nothing changed) where the driver cannot make one.
@@ -204,7 +202,7 @@ void set_line_width(float width);
 // Puts back the framebuffer begin found, places the picture in the drawable (pixels, black
 // bars) and draws the target's picture over it; every attribute and matrix left as found.
 void present_render_target(int drawable_width, int drawable_height);
-void release_render_target();   // deletes the target and its stage
+void release_render_target();   // deletes the target
 
 // ---- Screen images -----------------------------------------------------------------------
 struct ScreenImage {
