@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/gentle.h"
+#include "core/random.h"
 #include "host/capture.h"
 #include "host/conducted.h"
 #include "host/options.h"
@@ -58,7 +60,20 @@ VirtualRun virtual_run;
 // Render times per scene entry for --bench.
 // cpu_ms: processor time of the whole process (driver threads included), which other
 // programs on a busy machine do not inflate as they do the wall time.
-struct SceneStats { int frames = 0; double total_ms = 0.0; double worst_ms = 0.0; double cpu_ms = 0.0; };
+struct SceneStats {
+    int frames = 0;
+    double total_ms = 0.0, worst_ms = 0.0, cpu_ms = 0.0;
+    std::vector<float> frame_ms;   // every frame's render time, for the percentile
+};
+
+// The 99.9th percentile of a scene's frame times (nearest rank): a worst frame that
+// is not a lone outlier. For scenes under 1000 frames it is the worst frame.
+double percentile_999(std::vector<float> times) {
+    if (times.empty()) return 0.0;
+    const size_t rank = size_t(std::ceil(0.999 * double(times.size()))) - 1;
+    std::nth_element(times.begin(), times.begin() + ptrdiff_t(rank), times.end());
+    return times[rank];
+}
 
 int current_entry_index = 0;
 double loading_ms = 0.0;  // wall time of the loading phase, fade included
@@ -136,6 +151,35 @@ void tell_if_silent(bool at_start) {
         fprintf(stderr, "xmasdemo: %s: the show goes on without sound\n", *why ? why : "the sound stopped");
 }
 
+// The last frame drawn, which a pause holds: what its layers were called with.
+struct HeldFrame {
+    const SceneEntry* entry = nullptr;   // null until the first playback frame
+    int order = 0, row = 0, time_ms = 0;
+    uint32_t random = 0;                 // the random sequence before its layers drew from it
+};
+HeldFrame held_frame;
+
+bool place_frame_picture();
+void finish_frame_picture();
+
+// The held frame drawn again into a drawable that changed under the pause (a new
+// size, the window traded for a full-screen one): its buffers start empty. Its
+// layers get the same arguments with no time passed and the same random values
+// (the static, the glare); the curves still hold the values they were sampled at.
+// The sequence is left where it was, so the show resumes as it would have.
+void redraw_held_frame() {
+    const HeldFrame& h = held_frame;
+    if (!h.entry || !place_frame_picture()) return;
+    const uint32_t random_now = random_position();
+    random_seed(h.random);
+    clear_picture(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (uint32_t l = 0; l < h.entry->layer_count; ++l)
+        h.entry->layers[l](h.order, h.row, int(h.entry->start), h.time_ms, 0);
+    finish_frame_picture();
+    platform_swap_buffers();
+    random_seed(random_now);
+}
+
 // Space pressed: the sound stops on the frame heard and the picture keeps the last
 // frame shown, until Space again or quit; the frame timer leaves the pause out.
 void hold_while_paused() {
@@ -144,9 +188,17 @@ void hold_while_paused() {
     if (headless()) return;
     audio_pause(true);
     const uint64_t held_from = platform_counter();
+    int width = 0, height = 0;
+    platform_drawable_size(&width, &height);
+    bool fullscreen = platform_is_fullscreen();
     while (!pause_pressed && !quit_requested()) {
         platform_sleep_ms(10);
         pump_messages();
+        int w = 0, h = 0;
+        platform_drawable_size(&w, &h);
+        if (w == width && h == height && platform_is_fullscreen() == fullscreen) continue;
+        width = w, height = h, fullscreen = platform_is_fullscreen();
+        redraw_held_frame();
     }
     pause_pressed = false;
     audio_pause(false);
@@ -355,7 +407,7 @@ void report_progress(int order, int row, bool last) {
 }
 
 void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes, int entry_count) {
-    printf("scene  start   frames  mean ms  worst ms  cpu ms  layers\n");
+    printf("scene  start   frames  mean ms  worst ms  p99.9 ms  cpu ms  layers\n");
     double total = 0.0;
     int frames = 0;
     for (int i = 0; i < entry_count; ++i) {
@@ -364,8 +416,9 @@ void print_bench(const std::vector<SceneStats>& stats, const SceneEntry* scenes,
         std::string names;
         for (uint32_t l = 0; l < scenes[i].layer_count; ++l)
             names += std::string(l ? ", " : "") + layer_name(scenes[i].layers[l]);
-        printf("%5d  %2u/%-2u  %6d  %7.2f  %8.2f  %6.2f  %s\n", i, scenes[i].start / 64, scenes[i].start % 64,
-               s.frames, s.total_ms / s.frames, s.worst_ms, s.cpu_ms / s.frames, names.c_str());
+        printf("%5d  %2u/%-2u  %6d  %7.2f  %8.2f  %8.2f  %6.2f  %s\n", i, scenes[i].start / 64, scenes[i].start % 64,
+               s.frames, s.total_ms / s.frames, s.worst_ms, percentile_999(s.frame_ms), s.cpu_ms / s.frames,
+               names.c_str());
         total += s.total_ms;
         frames += s.frames;
     }
@@ -416,9 +469,11 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
             ++current_entry_index;
         }
         if (entry->curve_count > 0) sample_motion_curves(time_ms, entry->curve_count, entry->curve_ids);
+        const uint32_t random_before = random_position();
         // A minimised window draws nothing; the show and its sound go on.
         for (uint32_t l = 0; visible && l < entry->layer_count; ++l)
             entry->layers[l](order, row, int(entry->start), time_ms, frame_ms);
+        held_frame = {entry, order, row, time_ms, random_before};
         finish_frame_picture();
         capture_playback_frame(position);
         platform_swap_buffers();
@@ -429,6 +484,7 @@ void run_playback(SceneEntry* scenes, int entry_count, double frame_period) {
         s.total_ms += render_ms;
         s.cpu_ms += 1000.0 * (platform_process_cpu_seconds() - cpu_begin);
         if (render_ms > s.worst_ms) s.worst_ms = render_ms;
+        s.frame_ms.push_back(float(render_ms));
         advance_virtual_frame();
         while (timer_elapsed() <= frame_period) platform_sleep_ms(0);
         timer_lap();

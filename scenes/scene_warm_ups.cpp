@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <initializer_list>
+
 #include "gfx/gfx.h"
 #include "procgen/procgen.h"
 #include "scenes/earth_frame.h"
@@ -34,6 +36,21 @@ void warm_picture_states() {
     glEnable(GL_BLEND);
     skip_clear_texels();
     draw_screen_image(11);               // the button, its clear texels skipped
+    // The snowfall's three sheets of flakes (screen images 2, 3 and 4), each one tile
+    // repeated: a quad over two tiles each way, as the sheets are drawn.
+    for (int image : {2, 3, 4}) {
+        glBindTexture(GL_TEXTURE_2D, screen_image_tiles(image)[0]);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex2f(0.0f, 0.0f);
+        glTexCoord2f(2.0f, 0.0f);
+        glVertex2f(8.0f, 0.0f);
+        glTexCoord2f(2.0f, 2.0f);
+        glVertex2f(8.0f, 8.0f);
+        glTexCoord2f(0.0f, 2.0f);
+        glVertex2f(0.0f, 8.0f);
+        glEnd();
+    }
     glPopAttrib();
 }
 

@@ -93,7 +93,7 @@ void warm_sprite_states();
 // once with fixed values through the functions its layer draws with, the rocket still
 // (no random draw). Run through warm_in_corner, after every loader step.
 void warm_silo_states();        // the silo's view, the rocket on its pad
-void warm_snowfield_states();   // the ring tunnel and the grey snowfield, each with the rocket
+void warm_snowfield_states();   // the ring tunnel and the grey snowfield, each with the rocket; the glowing one
 void warm_lookat_states();      // the look-at's rocket: reflection, hull tone, depth range 0 .. 0.5
 // (scenes/scene_warm_ups.cpp) The same for the other scenes that draw new state:
 void warm_earth_states();       // the look-at's rocket, the orbit's planet, the explosion's rocks

@@ -123,9 +123,9 @@ void window_point(const float* m, const float* p, const GLint* vp, float x, floa
 
 // The wall of fire (its sprites as squares of four corners, in draw order: column by
 // column, each column's four rows back to front; blended over, depth-tested, unwritten)
-// through the sprite buffer. The ground hides a flame wherever it lies in front of the flame's plane.
-// Where the ground lies among the rows' planes it cuts through the flames; those pixels
-// lie on the strips between the planes, whose screen extent is known: boxes over them,
+// through the sprite buffer. The ground hides a flame wherever it lies in front of the
+// flame's plane. Where the ground lies among the rows' planes it cuts through the flames;
+// those pixels lie on the strips between the planes, whose screen extent is known: boxes over them,
 // one per band of columns, get one composite per row class, each depth-tested at its
 // row's plane, so the ground's edge stays at full resolution. Everywhere else the ground
 // is either in front of every row (no flame shows) or behind them all (every flame
@@ -322,51 +322,10 @@ void draw_tunnel_rings(float dx, float dy, float z) {
     }
 }
 
-// First frame of a layer that places the rocket itself.
-void start_placed_rocket(int& first_frame, int time_ms) {
-    if (first_frame >= 0) return;
-    set_scene_clock(0);
-    set_rocket_reflection(reflection_texture());
-    first_frame = time_ms;
-}
-
-}  // namespace
-
-int init_snowfield() {
-    auto* map = static_cast<HeightMap*>(arena_alloc(int(sizeof(HeightMap))));
-    if (!map) return 0;
-    make_height_map(*map, landscape_seed, 2048);
-    shape_valley(*map, camera_valley);
-    height_map = map->cell;
-
-    glGenTextures(1, &pine_texture);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, pine_texture);
-    // A billboard puts texture row 0 at the bottom of the sprite, and the picture is
-    // stored top row first: its rows go to GL bottom up so the pines stand upright.
-    static uint8_t pine[128 * 128 * 4];
-    for (int row = 0; row < 128; ++row)
-        std::memcpy(pine + row * 512, raw_image(27) + (127 - row) * 512, 512);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, pine);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    set_texture_sampling(GL_CLAMP, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-    glDisable(GL_TEXTURE_2D);
-
-    // The sequence continues after the height map's draws.
-    for (int& column : tree_columns) column = random_next() & 255;
-
-    ring_list = build_chrome_cylinder_list(64.0, 16.0, 32, GLU_INSIDE);
-    return 1;
-}
-
-const uint8_t* landscape_height_map() { return height_map; }
-
-int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
-    scroll_away_from_viewer(glow_scroll, frame_ms);
-    const int R = glow_scroll.row;
-    const float z = glow_scroll.z;
-
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
+// The glowing snowfield from map row R scrolled by z: the ground, the far band and its
+// pines, the wall of fire, the ridge's soft edge and the ground's pines, under the warm
+// fog. Changes GL state freely (the caller pushes and pops the attributes).
+void draw_glow_snowfield(int R, float z) {
     use_landscape_view(512.0f, z);
     use_linear_fog(0.0f, 160.0f, 0.25f, 0.1f, 0.0f);
 
@@ -454,6 +413,51 @@ int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
     out = sprites;
     for (int r = R + 47; r >= R; --r) out = add_tree(out, m, p, r, r - R - 16, 0.0f, 1.0f);
     draw_billboard_batch(sprites, int(out - sprites) / 4);
+}
+
+// First frame of a layer that places the rocket itself.
+void start_placed_rocket(int& first_frame, int time_ms) {
+    if (first_frame >= 0) return;
+    set_scene_clock(0);
+    set_rocket_reflection(reflection_texture());
+    first_frame = time_ms;
+}
+
+}  // namespace
+
+int init_snowfield() {
+    auto* map = static_cast<HeightMap*>(arena_alloc(int(sizeof(HeightMap))));
+    if (!map) return 0;
+    make_height_map(*map, landscape_seed, 2048);
+    shape_valley(*map, camera_valley);
+    height_map = map->cell;
+
+    glGenTextures(1, &pine_texture);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, pine_texture);
+    // A billboard puts texture row 0 at the bottom of the sprite, and the picture is
+    // stored top row first: its rows go to GL bottom up so the pines stand upright.
+    static uint8_t pine[128 * 128 * 4];
+    for (int row = 0; row < 128; ++row)
+        std::memcpy(pine + row * 512, raw_image(27) + (127 - row) * 512, 512);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, pine);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    set_texture_sampling(GL_CLAMP, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    glDisable(GL_TEXTURE_2D);
+
+    // The sequence continues after the height map's draws.
+    for (int& column : tree_columns) column = random_next() & 255;
+
+    ring_list = build_chrome_cylinder_list(64.0, 16.0, 32, GLU_INSIDE);
+    return 1;
+}
+
+const uint8_t* landscape_height_map() { return height_map; }
+
+int draw_snowfield_glow(int, int, int, int time_ms, int frame_ms) {
+    scroll_away_from_viewer(glow_scroll, frame_ms);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    draw_glow_snowfield(glow_scroll.row, glow_scroll.z);
     if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_snowfield_afterimage_ms);
     glPopAttrib();
     return 0;
@@ -501,5 +505,8 @@ void warm_snowfield_states() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     draw_grey_snowfield(0, 0.0f);
     place_rocket_on_screen(middle, 0.0f, true);
+    glPopAttrib();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    draw_glow_snowfield(0, 0.0f);
     glPopAttrib();
 }

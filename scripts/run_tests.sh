@@ -31,6 +31,12 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp}"
 ./scripts/build_web.sh
 /usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo \
     L30,transmission_page_1+8,screenshot_panels+8,furniture_drop+16,rocket_launch+8,map_route_2+32
+# The page drawn at 1280 x 960 (&render=1280x960) against the native shots of that
+# size: the loading bar, the Earth behind the falling furniture and the second map
+# with its route and the rocket, on a virtual clock of 20 frames a second (the page
+# takes an animation frame a frame; about a minute and a half).
+/usr/bin/python3 tests/web/page_test.py shots build-web build/xmasdemo \
+    L30,rocket_launch+8,map_route_2+32 --size 1280x960 --fps 20
 /usr/bin/python3 tests/web/page_test.py audio build-web build/xmrender
 /usr/bin/python3 tests/web/page_test.py nowebgl build-web
 # The page as a visitor meets it, through the project's server (about a minute).

@@ -3,8 +3,10 @@
 # manager with a full-screen state (openbox) and once under one without (twm):
 # the SDL layer's own tests in a window (the drawable through resizes and full
 # screen), then the demo itself: full screen is a window covering the whole display with the display's mode
-# unchanged (xrandr) and the show drawn across it (a screenshot), F11 goes back to
-# a 640 x 480 window and F11 again to full screen, Escape ends the run with exit
+# unchanged (xrandr) and the show's 4:3 picture 1440 x 1080 in its middle between
+# black bars (a screenshot), F11 goes back to a 640 x 480 window that the picture
+# fills, and, paused with Space, F11 again to full screen with the held picture
+# drawn there (a new drawable starts empty), Escape ends the run with exit
 # code 0. Under openbox --mode-switch, on a display without a 640 x 480 mode, says
 # so and takes the same full screen. Keys go through the XTEST extension, as a
 # keyboard's do.
@@ -59,16 +61,38 @@ wait_for_geometry() {
     [ "$(geometry)" = "$1" ] || fail "$2: the window is [$(geometry)], not $1"
 }
 
-# Waits up to 15 s for the show's green terminal near the middle of the screen.
+# Waits up to 15 s for the show's green terminal on the screen: with $2 = full, the
+# 4:3 picture 1440 x 1080 at x = 240 of the 1920 x 1080 display, the bars either side
+# black; with $2 = the window's geometry WxH+X+Y, the picture filling the window.
+# The terminal's backdrop is green in every pixel, so an edge of the picture is a
+# line of green pixels.
 wait_for_picture() {
     i=0
     while [ $i -lt 30 ]; do
         ffmpeg -loglevel error -y -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 "$work/shot.png" 2>/dev/null
-        if /usr/bin/python3 - "$work/shot.png" <<'EOF'
+        if /usr/bin/python3 - "$work/shot.png" "$2" 2>"$work/picture.txt" <<'EOF'
+import re
 import sys
+import numpy as np
 from PIL import Image
-r, g, b = Image.open(sys.argv[1]).convert("RGB").getpixel((1000, 700))  # off the pointer, inside the window and the picture
-sys.exit(0 if g > 20 and g > 2 * r and g > 2 * b else 1)
+a = np.asarray(Image.open(sys.argv[1]).convert("RGB")).astype(int)
+def green(pixels):  # the share of green pixels, as the terminal's are
+    r, g, b = pixels[..., 0], pixels[..., 1], pixels[..., 2]
+    return float(((g > 8) & (g > 2 * r) & (g > 2 * b)).mean())
+if green(a[700, 1000]) < 1:  # off the pointer, inside the window and the picture
+    sys.exit("the middle of the screen does not show the show")
+if sys.argv[2] == "full":
+    x, y, w, h = 240, 0, 1440, 1080
+    for name, bar in (("left", a[:, :x]), ("right", a[:, x + w:])):
+        if bar.max() > 0:
+            sys.exit("the %s bar is not black: %d pixels lit" % (name, int((bar.max(axis=2) > 0).sum())))
+else:
+    w, h, x, y = map(int, re.findall(r"\d+", sys.argv[2]))
+edges = {"left": a[y:y + h, x], "right": a[y:y + h, x + w - 1], "top": a[y, x:x + w], "bottom": a[y + h - 1, x:x + w]}
+short = ["%s %.2f" % (name, green(e)) for name, e in edges.items() if green(e) < 0.9]
+if short:
+    sys.exit("the picture %dx%d+%d+%d does not reach its edges (share of green pixels: %s)"
+             % (w, h, x, y, ", ".join(short)))
 EOF
         then
             [ -n "${SHOTS_DIR:-}" ] && cp "$work/shot.png" "$SHOTS_DIR/$wm$extra-$1.png"
@@ -77,7 +101,8 @@ EOF
         sleep 0.5
         i=$((i + 1))
     done
-    fail "$1: the middle of the screen never shows the show"
+    [ -n "${SHOTS_DIR:-}" ] && cp "$work/shot.png" "$SHOTS_DIR/$wm$extra-$1-failed.png"
+    fail "$1: $(cat "$work/picture.txt")"
 }
 
 mode() { xrandr 2>/dev/null | awk '/\*/ {print $1}'; }
@@ -106,7 +131,7 @@ run() {   # run WM [extra option]
     "$demo" ${2:---fullscreen} --gentle >"$work/demo.out" 2>"$work/demo.err" &
     show=$!
     wait_for_geometry 1920x1080+0+0 "full screen"
-    wait_for_picture full-screen
+    wait_for_picture full-screen full
     [ "$(mode)" = "$desktop" ] || fail "full screen changed the display mode to $(mode)"
     # The pointer moved onto the window: a window manager whose focus follows it gives the keys there.
     xdotool mousemove 0 0 sleep 0.2 mousemove 960 540 sleep 0.2 key F11
@@ -115,11 +140,13 @@ run() {   # run WM [extra option]
         640x480+*) ;;
         *) fail "F11: the window is [$(geometry)], not 640x480" ;;
     esac
-    wait_for_picture window
-    xdotool mousemove 0 0 sleep 0.2 mousemove 960 540 sleep 0.2 key F11
-    wait_for_geometry 1920x1080+0+0 "F11 again"
+    wait_for_picture window "$(geometry)"
+    # Paused, then full screen again: the held frame is drawn again in the new drawable.
+    xdotool mousemove 0 0 sleep 0.2 mousemove 960 540 sleep 0.2 key space sleep 0.3 key F11
+    wait_for_geometry 1920x1080+0+0 "F11 again, paused"
     [ "$(mode)" = "$desktop" ] || fail "full screen again changed the display mode to $(mode)"
-    xdotool mousemove 0 0 sleep 0.2 mousemove 960 540 sleep 0.2 key Escape
+    wait_for_picture full-screen-paused full
+    xdotool mousemove 0 0 sleep 0.2 mousemove 960 540 sleep 0.2 key space sleep 0.3 key Escape
     i=0
     while kill -0 "$show" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
     if kill -0 "$show" 2>/dev/null; then
@@ -136,7 +163,9 @@ run() {   # run WM [extra option]
     fi
     [ $run_failed -eq 0 ] || { echo "the demo said:"; cat "$work/demo.err"; }
     cleanup
-    [ $run_failed -eq 0 ] && echo "test_window_x11 [$wm$extra]: full screen 1920x1080+0+0, F11 to the window and back, mode $desktop kept"
+    [ $run_failed -eq 0 ] && echo "test_window_x11 [$wm$extra]: full screen 1920x1080+0+0 with the picture" \
+        "1440x1080+240+0 between black bars, F11 to the window filled by the picture, paused and F11 back" \
+        "to the picture held, mode $desktop kept"
 }
 
 run openbox

@@ -22,6 +22,8 @@ int pumps_paused = -1;       // pumps since the pause began; -1 when not paused
 bool virtual_clock = false;
 bool use_mode_switch = false;
 bool mode_switched = false;  // the fake display runs at the window's size
+int drawable_width = 640, drawable_height = 480;
+bool fullscreen_now = false;
 }  // namespace
 
 const FakeScript& fake_script() { return script; }
@@ -54,11 +56,12 @@ bool platform_open_window(int width, int height, bool fullscreen, const char* ti
     }
     return true;
 }
-bool platform_is_fullscreen() { return false; }
+bool platform_is_fullscreen() { return fullscreen_now; }
 bool platform_set_fullscreen(bool) { return false; }
 void platform_drawable_size(int* width, int* height) {
-    *width = 640;
-    *height = 480;
+    const bool minimised = swaps >= script.minimised_swaps.first && swaps < script.minimised_swaps.second;
+    *width = minimised ? 0 : drawable_width;
+    *height = minimised ? 0 : drawable_height;
 }
 double platform_refresh_rate() { return script.refresh_rate; }
 void platform_swap_buffers() {
@@ -81,7 +84,12 @@ void platform_pump_events() {
         fake_log("space at swap " + std::to_string(swaps));
         pumps_paused = 0;
         pause_handler();
-    } else if (pumps_paused >= 0 && ++pumps_paused >= held) {
+    } else if (pumps_paused >= 0 && ++pumps_paused == script.change_on_paused_pump) {
+        drawable_width = script.changed_size.first, drawable_height = script.changed_size.second;
+        fullscreen_now = fullscreen_now != script.changed_fullscreen;
+        fake_log("drawable " + std::to_string(drawable_width) + "x" + std::to_string(drawable_height) +
+                 (fullscreen_now ? " full" : " window") + " at swap " + std::to_string(swaps));
+    } else if (pumps_paused >= 0 && pumps_paused >= held) {
         fake_log("space at swap " + std::to_string(swaps));
         pumps_paused = -1;
         ++pause_index;

@@ -24,6 +24,13 @@ struct FakeScript {
     // Space presses: (swaps, pumps): pressed at the first pump after that many swaps,
     // and again (resuming) after that many more pumps.
     std::vector<std::pair<int, int>> pauses;
+    // The drawable changes at this pump of a pause (counted as pauses' are): to
+    // changed_size, and to full screen or back when changed_fullscreen.
+    int change_on_paused_pump = -1;
+    std::pair<int, int> changed_size = {640, 480};
+    bool changed_fullscreen = false;
+    // The window is minimised (a 0 x 0 drawable) from the first to before the second swap count.
+    std::pair<int, int> minimised_swaps = {-1, -1};
 };
 
 // Runs demo_main(args) in a child with the fakes and returns the child's log and exit code.

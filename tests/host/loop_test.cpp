@@ -302,7 +302,7 @@ TEST(HostLoop, WindowedBenchOpensARealWindowAndPrintsTheTable) {
             << windowed;
         ASSERT_FALSE(run.output.empty()) << windowed;
         EXPECT_TRUE(std::find(run.output.begin(), run.output.end(),
-                              "scene  start   frames  mean ms  worst ms  cpu ms  layers") != run.output.end())
+                              "scene  start   frames  mean ms  worst ms  p99.9 ms  cpu ms  layers") != run.output.end())
             << windowed;
     }
 }
@@ -386,6 +386,72 @@ TEST(HostLoop, SpaceHoldsTheShowAndItsClock) {
               (std::vector<std::string>{"audio_pause 1 at swap 362", "audio_pause 0 at swap 362"}));
     EXPECT_LT(index_of(run, "audio_pause 0"), index_of(run, "layer b 34/0"));
     EXPECT_GT(index_of(run, "audio_pause 1"), index_of(run, "layer a 33/63"));
+}
+
+TEST(HostLoop, APauseDrawsItsFrameAgainWhenTheDrawableChanges) {
+    // Space as above; 20 pumps into the pause the drawable changes: a new size (a
+    // full-screen switch), or the same size in another window (a switched display
+    // mode). The held frame is drawn again once, with its own arguments and no time
+    // passed, and presented while the sound stays held; the show then resumes as if
+    // there had been no pause. The fake hears one position per swap, so the redraw's
+    // swap takes the repeated 33/63.
+    struct Case {
+        const char* what;
+        std::pair<int, int> size;
+        bool fullscreen;
+    };
+    for (const Case& c : {Case{"a new size", {1920, 1080}, true}, Case{"another window", {640, 480}, true}}) {
+        SCOPED_TRACE(c.what);
+        const LoaderStep steps[] = {step0};
+        FakeScript script;
+        script.frame_us = 16999;
+        script.positions = {{31, 0}, {33, 63}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
+        script.pauses = {{66 + 296, 40}};
+        script.change_on_paused_pump = 20;
+        script.changed_size = c.size;
+        script.changed_fullscreen = c.fullscreen;
+        const HostRun run =
+            run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1), {"--windowed"});
+        ASSERT_EQ(run.exit_code, 0);
+        const std::vector<std::string> expected = {
+            layer_line("a", 31, 0, 1984, 0, 0),
+            layer_line("a", 33, 63, 1984, 16, 16),
+            layer_line("a", 33, 63, 1984, 16, 0),   // the held frame again, in the new drawable
+            layer_line("b", 34, 0, 2176, 32, 16),
+            layer_line("b", 34, 10, 2176, 48, 16),
+            layer_line("c", 36, 5, 2208, 64, 16, 48),
+        };
+        EXPECT_EQ(lines_starting(run, "layer "), expected);
+        const size_t changed = index_of(run, "drawable ");
+        const size_t redrawn = index_of(run, "layer a 33/63 start 1984 t 16 dt 0");
+        EXPECT_LT(index_of(run, "audio_pause 1"), changed);
+        EXPECT_LT(changed, redrawn);
+        EXPECT_LT(redrawn, index_of(run, "audio_pause 0"));
+        EXPECT_EQ(lines_starting(run, "audio_pause"),
+                  (std::vector<std::string>{"audio_pause 1 at swap 362", "audio_pause 0 at swap 363"}))
+            << "one swap presents the redrawn frame during the pause";
+    }
+}
+
+TEST(HostLoop, AMinimisedWindowDrawsNothingWhileTheShowGoesOn) {
+    // The drawable is 0 x 0 for two frames of playback: those frames draw no layer,
+    // yet the song and the show's clock go on, and the next frame draws where the
+    // show is by then. Playback's third frame comes after 362 swaps (the loading
+    // phase's, the card's and the pause's, then two frames).
+    const LoaderStep steps[] = {step0};
+    FakeScript script;
+    script.frame_us = 16999;
+    script.positions = {{31, 0}, {33, 63}, {34, 0}, {34, 10}, {36, 5}, {36, 6}, {36, 7}};
+    script.minimised_swaps = {362, 362 + 2};
+    const HostRun run = run_host(script, make_show(timeline_words, std::size(timeline_words), steps, 1), {"--windowed"});
+    ASSERT_EQ(run.exit_code, 0);
+    const std::vector<std::string> expected = {
+        layer_line("a", 31, 0, 1984, 0, 0),
+        layer_line("a", 33, 63, 1984, 16, 16),
+        layer_line("c", 36, 5, 2208, 64, 16, 48),   // 34/0 and 34/10 passed while minimised
+    };
+    EXPECT_EQ(lines_starting(run, "layer "), expected);
+    EXPECT_LT(index_of(run, "layer c"), index_of(run, "release_gl_helpers"));
 }
 
 TEST(HostLoop, VerboseLetsTheSoundLibrariesSpeak) {

@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Runs the web build's page in headless Chromium and checks what it does.
 
-    page_test.py shots BUILD_WEB NATIVE_PROGRAM POSITIONS [--size WxH]
+    page_test.py shots BUILD_WEB NATIVE_PROGRAM POSITIONS [--size WxH] [--fps N]
         POSITIONS: comma-separated loading frames (L30) and scene positions
         (SCENE+ROWS: ROWS after the start of the scene of that name in the
         timeline NATIVE_PROGRAM --list-scenes prints). The page renders the show
         on its virtual clock (?shots=ORDER/ROW,...) and hands each shot back as a
         PNG data URL; the native program renders the same positions with --shots;
         tools/compare_frames.py applies the picture rule to each pair. With
-        --size WxH both draw at that size (the page's &render=WxH, the native
-        program's --size).
+        --size WxH both draw their shots at that size (the page's &render=WxH,
+        the native program's --size). With --fps N both run their virtual clock
+        at N frames a second (&fps=N, --fps N): the page presents one frame an
+        animation frame, so 60 takes the show's own time and 20 a third of it.
     page_test.py audio BUILD_WEB XMRENDER
         The page plays the show for real (a synthetic click starts the sound);
         the song position it reports must advance with the AudioContext clock,
@@ -102,6 +104,7 @@ class PageServer(serve_web.WebServer):
         self.reports = []
         self.log = []  # lines the program printed, in the order they came
         self.recording = b""  # ?record: the page's output, 16-bit stereo frames
+        self.unwritten = []  # shots that could not be written, with the reason
         super().__init__(folder, 0, rate, delay_ms, PageHandler, quiet=True)
 
 
@@ -116,8 +119,11 @@ class PageHandler(serve_web.WebHandler):
             name = os.path.basename(self.path)
             header, _, data = body.partition(",")
             if name.endswith(".png") and header == "data:image/png;base64":
-                with open(os.path.join(self.server.out, name), "wb") as f:
-                    f.write(base64.b64decode(data))
+                try:
+                    with open(os.path.join(self.server.out, name), "wb") as f:
+                        f.write(base64.b64decode(data))
+                except OSError as error:  # the folder gone: something else emptied /tmp
+                    self.server.unwritten.append("%s: %s" % (name, error))
         elif self.path == "/log":
             self.server.log.append(body)
         elif self.path == "/report":
@@ -166,20 +172,26 @@ def shot_positions(native, items):
     return ",".join(out)
 
 
-def test_shots(build_web, native, scene_positions, size=None):
-    """size: WxH to draw both at (the page's &render, the native --size), or None for 640 x 480."""
+def test_shots(build_web, native, scene_positions, size=None, fps=None):
+    """size: WxH to draw both at (the page's &render, the native --size), or None for 640 x 480;
+    fps: frames a second of both virtual clocks, or None for the programs' own 60."""
     positions = shot_positions(native, scene_positions)
     work = tempfile.mkdtemp(prefix="page-test-shots-")
     web_dir, native_dir = os.path.join(work, "web"), os.path.join(work, "native")
     os.makedirs(web_dir)
     started = time.monotonic()
-    server = run_page(build_web, "shots=" + positions + ("&render=" + size if size else ""), web_dir, 1500)
-    print("page: %.0f s for %s%s" % (time.monotonic() - started, positions, " at " + size if size else ""))
+    query = "shots=" + positions + ("&render=" + size if size else "") + ("&fps=" + fps if fps else "")
+    server = run_page(build_web, query, web_dir, 1500)
+    print("page: %.0f s for %s%s%s" % (time.monotonic() - started, positions, " at " + size if size else "",
+                                       " at %s frames a second" % fps if fps else ""))
     if server.exit_code != 0:
         print("page-test: the page ended with %s" % server.exit_code)
         return 1
+    if server.unwritten:
+        print("page-test: the page's shots could not be kept:", "; ".join(server.unwritten))
+        return 1
     subprocess.run([native, "--shots", native_dir, "--at", positions, "--name-seed", "1",
-                    *(["--size", size] if size else [])],
+                    *(["--size", size] if size else []), *(["--fps", fps] if fps else [])],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     result = subprocess.run(["/usr/bin/python3", os.path.join(ROOT, "tools", "compare_frames.py"),
                              native_dir, web_dir])
@@ -663,10 +675,10 @@ def record_runs(build_web, xmrender):
 
 
 def main(argv):
-    if len(argv) == 5 and argv[1] == "shots":
-        return test_shots(argv[2], argv[3], argv[4])
-    if len(argv) == 7 and argv[1] == "shots" and argv[5] == "--size":
-        return test_shots(argv[2], argv[3], argv[4], argv[6])
+    if len(argv) in (5, 7, 9) and argv[1] == "shots":
+        extra = dict(zip(argv[5::2], argv[6::2]))
+        if set(extra) <= {"--size", "--fps"}:
+            return test_shots(argv[2], argv[3], argv[4], extra.get("--size"), extra.get("--fps"))
     if len(argv) == 4 and argv[1] == "audio":
         return test_audio(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "nowebgl":
