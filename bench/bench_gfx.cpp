@@ -1,9 +1,11 @@
 // Load-time cost of the fur textures: the nine rotate-and-blend passes over the
-// 256 x 256 picture and its two alpha-weighted mip chains.
+// 256 x 256 picture and its two alpha-weighted mip chains; and the presentation of a
+// 640 x 480 frame drawn off screen into a large drawable.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "gfx/gfx.h"
 #include "platform/platform.h"
 #include "procgen/procgen.h"
 
@@ -53,13 +55,19 @@ void BM_two_mip_chains_cpu(benchmark::State& state) {
 }
 BENCHMARK(BM_two_mip_chains_cpu)->Unit(benchmark::kMillisecond);
 
-// Both chains uploaded as textures in the headless Mesa context.
-void BM_two_mip_chains_upload(benchmark::State& state) {
+// The headless Mesa context, its drawable 1440 x 1080 (the picture of a 1920 x 1080
+// screen), opened once for every benchmark.
+bool bench_context() {
     static const bool context = [] {
         platform_set_headless(true);
-        return platform_open_window(640, 480, false, "bench");
+        return platform_open_window(1440, 1080, false, "bench");
     }();
-    if (!context) {
+    return context;
+}
+
+// Both chains uploaded as textures in the headless Mesa context.
+void BM_two_mip_chains_upload(benchmark::State& state) {
+    if (!bench_context()) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -73,6 +81,29 @@ void BM_two_mip_chains_upload(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_two_mip_chains_upload)->Unit(benchmark::kMillisecond);
+
+// A cleared 640 x 480 target presented into a picture of range(0) x range(1) pixels in
+// the drawable, finished: 1280 x 960 is a whole zoom (one nearest pass), 1440 x 1080 is
+// 2.25 (the nearest stage at 1280 x 960, then the linear pass).
+void BM_present_640x480(benchmark::State& state) {
+    if (!bench_context()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const int width = int(state.range(0)), height = int(state.range(1));
+    for (auto _ : state) {
+        if (!begin_render_target(640, 480)) {
+            state.SkipWithError("no render target");
+            return;
+        }
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        present_render_target(width, height);
+        glFinish();
+    }
+    release_render_target();
+}
+BENCHMARK(BM_present_640x480)->Args({1280, 960})->Args({1440, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,7 +3,10 @@
 // 640 x 480 into an off-screen target and magnified once, nearest: every pixel of the
 // target stays a block of whole pixels with hard edges (exact at a whole zoom; at
 // 2.25 blocks of 2 and 3). One nearest quad is the cheapest magnification there is; a
-// linear one costs as much and blurs the font's strokes, two passes cost twice.
+// linear one costs as much and blurs the font's strokes. Sharp bilinear in two passes
+// (nearest into a 1280 x 960 stage, copied to a texture, then linear to 1440 x 1080)
+// costs three to four times this quad on a software rasteriser (bench_gfx
+// BM_present_640x480), more than the presentation may take.
 
 #include "gfx/gfx.h"
 #include "glext/glext.h"
