@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/assets.h"
@@ -37,6 +38,8 @@ float key_light[4] = {own_key_light[0], own_key_light[1], own_key_light[2], 0.0f
 // silo, whose hulls must read by their shading).
 constexpr RocketHullTone own_tone = {1.0f, 1.0f, false, 0.0f};
 RocketHullTone tone = own_tone;
+// Screen units from which an exhaust sprite goes through the sprite buffer; 0: none does.
+float exhaust_buffered_width = 0.0f;
 
 const MeshChunk* rocket_root() { return static_cast<const MeshChunk*>(rocket_mesh()); }
 
@@ -116,6 +119,8 @@ void set_rocket_key_light(const float* eye_direction) {
 }
 
 void set_rocket_hull_tone(const RocketHullTone* hull_tone) { tone = hull_tone ? *hull_tone : own_tone; }
+
+void set_rocket_exhaust_buffered(float width) { exhaust_buffered_width = width; }
 
 void set_scene_clock(int time_ms) { clock_origin = time_ms * 0.001; }
 
@@ -214,18 +219,71 @@ void draw_exhaust_rows(double t, bool still) {
     // Smoke shivers by up to half a unit toward +x and +y each frame: two draws a row, x
     // first. The draws happen for every row, drawn or faded out, so the sequence after
     // a rocket is the same wherever the eye is.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    for (const ExhaustSparkle& row : smoke) {
-        const float jx = still ? 0.0f : float(random_next()) / 32767.0f;
-        const float jy = still ? 0.0f : float(random_next()) / 32767.0f;
-        draw_exhaust_sprite(sampler, m, jx * 0.5f, jy * 0.5f, row.z + nozzle_z, row.size, row);
+    float jitter[exhaust_rows][2];
+    for (float* j : jitter) {
+        j[0] = still ? 0.0f : float(random_next()) / 32767.0f * 0.5f;
+        j[1] = still ? 0.0f : float(random_next()) / 32767.0f * 0.5f;
     }
-
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_BLEND);
     const double pulse = 1.0 + 0.2 * std::cos(30.0 * t);
-    for (const ExhaustSparkle& row : flame) draw_exhaust_sprite(sampler, m, 0, 0, row.z + nozzle_z, float(row.size * pulse), row);
+    auto flame_half = [pulse](const ExhaustSparkle& row) { return float(row.size * pulse); };
+
+    // Where the layer asks for it and the buffer is wanted, the sprites at least the
+    // layer's width (screen units) across (the near smoke, many rows each covering much
+    // of the picture as the rocket passes the eye) go through the quarter-resolution
+    // sprite buffer, soft enough there that the difference does not show. The layer
+    // flies the rocket away from the eye, every sprite nearer than the nozzle, so the
+    // buffer needs no occluders. The smoke is blended back to front: the buffer takes it from its
+    // first wide row on and is composited before the narrower flames are added; the wide
+    // flames are added inside it after the smoke.
+    int first_buffered_smoke = exhaust_rows;
+    bool wide_flame[exhaust_rows] = {};
+    bool buffered = false;
+    if (exhaust_buffered_width > 0.0f && sprite_buffer_wanted()) {
+        float projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const float threshold = exhaust_buffered_width * picture_scale();
+        for (int i = exhaust_rows - 1; i >= 0; --i) {
+            const ExhaustSparkle& row = smoke[i];
+            if (billboard_pixel_width(m, projection, float(viewport[2]), jitter[i][0], jitter[i][1],
+                                      row.z + nozzle_z, row.size) >= threshold)
+                first_buffered_smoke = i;
+        }
+        for (int i = 0; i < exhaust_rows; ++i)
+            wide_flame[i] = billboard_pixel_width(m, projection, float(viewport[2]), 0, 0, flame[i].z + nozzle_z,
+                                                  flame_half(flame[i])) >= threshold;
+        buffered = first_buffered_smoke < exhaust_rows || std::find(wide_flame, wide_flame + exhaust_rows, true) !=
+                                                              wide_flame + exhaust_rows;
+    }
+    if (!buffered) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_BLEND);
+        for (int i = 0; i < exhaust_rows; ++i)
+            draw_exhaust_sprite(sampler, m, jitter[i][0], jitter[i][1], smoke[i].z + nozzle_z, smoke[i].size, smoke[i]);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glEnable(GL_BLEND);
+        for (const ExhaustSparkle& row : flame) draw_exhaust_sprite(sampler, m, 0, 0, row.z + nozzle_z, flame_half(row), row);
+        return;
+    }
+    sprite_blend(false);
+    for (int i = 0; i < first_buffered_smoke; ++i)
+        draw_exhaust_sprite(sampler, m, jitter[i][0], jitter[i][1], smoke[i].z + nozzle_z, smoke[i].size, smoke[i]);
+    const bool in_buffer = begin_sprite_buffer(halo_sprite_scale);
+    GlowSampler buffer_sampler;  // inside the buffer it measures buffer pixels
+    begin_glow_sampler(buffer_sampler, glow_texture(), glow_texture_small(), glow_small_size);
+    sprite_blend(false);
+    for (int i = first_buffered_smoke; i < exhaust_rows; ++i)
+        draw_exhaust_sprite(buffer_sampler, m, jitter[i][0], jitter[i][1], smoke[i].z + nozzle_z, smoke[i].size,
+                            smoke[i]);
+    sprite_blend(true);
+    for (int i = 0; i < exhaust_rows; ++i)
+        if (wide_flame[i]) draw_exhaust_sprite(buffer_sampler, m, 0, 0, flame[i].z + nozzle_z, flame_half(flame[i]), flame[i]);
+    if (in_buffer) end_sprite_buffer();
+    begin_glow_sampler(sampler, glow_texture(), glow_texture_small(), glow_small_size);
+    sprite_blend(true);
+    for (int i = 0; i < exhaust_rows; ++i)
+        if (!wide_flame[i]) draw_exhaust_sprite(sampler, m, 0, 0, flame[i].z + nozzle_z, flame_half(flame[i]), flame[i]);
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ struct RocketHullTone {
     float eye_lamp;
 };
 void set_rocket_hull_tone(const RocketHullTone* hull_tone);
+// Exhaust sprites at least width screen units wide go through the sprite buffer (where
+// wanted) until set back to 0, the default: direct.
+void set_rocket_exhaust_buffered(float width);
 // 32 jittered smoke sprites, 32 pulsing flame sprites, each faded as the eye nears it
 // (billboard_eye_fade) and not sent once its alpha is 0; always 64 random values.
 void draw_rocket_exhaust(double t);

@@ -44,6 +44,9 @@ TerrainScroll glow_scroll{-4.0f, 0};
 TerrainScroll rocket_scroll{4.0f, 0};
 float rocket_roll = 0.0f;             // degrees
 int rocket_first_frame = -1;          // time_ms of the first frame, -1 before it
+// The grey snowfield's exhaust sprites from 160 screen units wide go through the sprite
+// buffer: the near smoke, many rows each covering much of the picture as the rocket passes.
+constexpr float rocket_exhaust_buffered_width = 160.0f;
 float tunnel_z = 4.0f;                // units, in [0, 32) once scrolled
 float tunnel_roll = 0.0f;             // degrees
 int tunnel_first_frame = -1;
@@ -473,7 +476,9 @@ int draw_snowfield_rocket(int, int, int, int time_ms, int frame_ms) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     draw_grey_snowfield(R, rocket_scroll.z);
     if (gentle_mode()) blend_with_last_frame(time_ms, frame_ms, gentle_snowfield_afterimage_ms);
+    set_rocket_exhaust_buffered(rocket_exhaust_buffered_width);
     place_rocket_on_screen(p, rocket_roll, false);
+    set_rocket_exhaust_buffered(0.0f);
     glPopAttrib();
     return 0;
 }
@@ -504,7 +509,9 @@ void warm_snowfield_states() {
     glPopAttrib();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     draw_grey_snowfield(0, 0.0f);
+    set_rocket_exhaust_buffered(rocket_exhaust_buffered_width);
     place_rocket_on_screen(middle, 0.0f, true);
+    set_rocket_exhaust_buffered(0.0f);
     glPopAttrib();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     draw_glow_snowfield(0, 0.0f);
