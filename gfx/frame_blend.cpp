@@ -82,16 +82,7 @@ void copy_viewport(GLuint texture, const GLint* viewport) {
 // texture over the viewport; with weight below 1 blended over what is there
 // (texture * weight + there * (1 - weight)), else replacing it.
 void draw_texture(GLuint texture, float weight) {
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, picture_w, 0, picture_h, -1, 1);   // lower-left origin, as the copy
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    push_pixel_space(picture_w, picture_h);   // lower-left origin, as the copy
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -120,12 +111,7 @@ void draw_texture(GLuint texture, float weight) {
     glTexCoord2f(s, t); glVertex2f(float(picture_w), float(picture_h));
     glTexCoord2f(0, t); glVertex2f(0, float(picture_h));
     glEnd();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    pop_pixel_space();
 }
 
 // The picture in the viewport goes into the target with weight new_weight (1: it

@@ -228,6 +228,11 @@ int draw_screen_image(int row);          // draw_image_tiles of the row
 // pops the attributes.
 void begin_screen_2d(double width, double height);
 void begin_screen_2d();  // the same over the show's screen units (screen_width x screen_height)
+// Pushes the texture, projection and model-view matrices and loads identities, with an
+// orthographic width x height pixel view (origin bottom left) when width > 0, else the
+// normalised device coordinates; leaves the model-view current. pop_pixel_space undoes it.
+void push_pixel_space(int width, int height);
+void pop_pixel_space();
 // Loads the projection with a perspective of fovy degrees over near..far at aspect (the
 // show's 4:3 unless told), then makes the model-view matrix current (not reset).
 void load_perspective(double fovy_degrees, double near_plane, double far_plane, double aspect = screen_aspect);

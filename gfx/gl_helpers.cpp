@@ -206,6 +206,28 @@ void end_sphere_capture(GLuint texture) {
     glPopClientAttrib();
 }
 
+void push_pixel_space(int width, int height) {
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    if (width > 0) glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void pop_pixel_space() {
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void load_perspective(double fovy_degrees, double near_plane, double far_plane, double aspect) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

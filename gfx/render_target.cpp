@@ -129,24 +129,10 @@ void present_render_target(int drawable_width, int drawable_height) {
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     set_texture_sampling(GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, to.width, 0, to.height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    push_pixel_space(to.width, to.height);
     textured_rect(0, 0, float(to.width), float(to.height), float(from.width) / float(target.texture_width),
                   float(from.height) / float(target.texture_height));
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    pop_pixel_space();
     glPopAttrib();
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
 }

@@ -216,15 +216,7 @@ void composite(const PixelRect* rects, int rect_count, bool depth_tested, float 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    push_pixel_space(0, 0);   // identities: the quads are in normalised device coordinates
     // Window pixel (x, y) of the viewport maps to buffer texel ((x - x0) * scale, ...).
     const float s = float(t.width) / float(t.texture_width), u = float(t.height) / float(t.texture_height);
     const float vx = float(outer_viewport[0]), vy = float(outer_viewport[1]);
@@ -266,12 +258,7 @@ void composite(const PixelRect* rects, int rect_count, bool depth_tested, float 
         quads(restored, restored_count, vx, vy, buffer_ts, buffer_tu);
     }
     if (rects) quads(rects, rect_count, vx, vy, buffer_ts, buffer_tu);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    pop_pixel_space();
     glPopAttrib();
 }
 
